@@ -1,0 +1,115 @@
+#include "platform/Opener.h"
+
+#include "platform/Environment.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace karnowex::platform {
+
+#ifdef _WIN32
+
+void openWithAssociatedApplication(const Environment&, std::string_view windowsPath, void* owner) {
+    // The shell tells the user itself when nothing is associated with the file's type.
+    const std::string path(windowsPath);
+    ShellExecuteA(static_cast<HWND>(owner), nullptr, path.c_str(), nullptr, nullptr, SW_RESTORE);
+}
+
+#else
+
+namespace {
+
+constexpr unsigned char kCouldNotStart = 127;
+
+// Waits, off the event loop, for the one status byte the watcher process writes, then tells
+// whoever wants to know that the file could not be opened.
+void watchStatus(int readEnd, pid_t watcher, std::function<void(const std::string&)> onFailed,
+                 std::string path) {
+    auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [=, onFailed = std::move(onFailed), path = std::move(path)] {
+                         unsigned char status = kCouldNotStart;
+                         const bool got = ::read(readEnd, &status, 1) == 1;
+                         ::close(readEnd);
+                         ::waitpid(watcher, nullptr, 0); // it exits right after writing
+                         notifier->deleteLater();
+                         if ((!got || status != 0) && onFailed)
+                             onFailed(path);
+                     });
+}
+
+} // namespace
+
+void openWithAssociatedApplication(const Environment& env, std::string_view windowsPath, void*) {
+    std::string path;
+    try {
+        path = displayPath(nativePath(env, windowsPath));
+    } catch (...) {
+        if (env.onOpenFailed)
+            env.onOpenFailed(std::string(windowsPath));
+        return;
+    }
+    if (env.opener.empty())
+        return;
+
+    // Everything the child processes need is prepared before fork(): after it they only call
+    // functions that are safe there.
+    std::vector<std::string> args = env.opener;
+    args.push_back(path);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int status[2];
+    if (::pipe2(status, O_CLOEXEC) != 0)
+        return;
+
+    // A watcher process starts the opener in a session of its own and reports its exit status
+    // through the pipe. The opener so outlives this program, is never waited for by it, and
+    // leaves no zombie behind.
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        ::setsid();
+        const pid_t opener = ::fork();
+        if (opener == 0) {
+            ::execvp(argv[0], argv.data());
+            ::_exit(kCouldNotStart);
+        }
+        unsigned char code = kCouldNotStart;
+        int result = 0;
+        if (opener > 0 && ::waitpid(opener, &result, 0) == opener && WIFEXITED(result))
+            code = static_cast<unsigned char>(WEXITSTATUS(result));
+        (void)!::write(status[1], &code, 1);
+        ::_exit(0);
+    }
+    ::close(status[1]);
+    if (watcher < 0) {
+        ::close(status[0]);
+        if (env.onOpenFailed)
+            env.onOpenFailed(path);
+        return;
+    }
+    if (QCoreApplication::instance()) {
+        watchStatus(status[0], watcher, env.onOpenFailed, path);
+    } else {
+        ::close(status[0]);
+        ::waitpid(watcher, nullptr, WNOHANG);
+    }
+}
+
+#endif
+
+} // namespace karnowex::platform
