@@ -34,7 +34,9 @@ constexpr std::array<char16_t, 256> kTable = makeTable();
 
 } // namespace
 
-const std::array<char16_t, 256>& cp1251Table() { return kTable; }
+const std::array<char16_t, 256>& cp1251Table() {
+    return kTable;
+}
 
 QString fromCp1251(std::string_view bytes) {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);

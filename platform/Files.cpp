@@ -170,7 +170,8 @@ QByteArray readFile(const Environment& env, std::string_view windowsPath) {
         qsizetype done = 0;
         while (ok && done < data.size()) {
             DWORD got = 0;
-            const DWORD chunk = static_cast<DWORD>(std::min<qsizetype>(data.size() - done, 1 << 30));
+            const DWORD chunk =
+                static_cast<DWORD>(std::min<qsizetype>(data.size() - done, 1 << 30));
             ok = ReadFile(file, data.data() + done, chunk, &got, nullptr) && got > 0;
             done += got;
         }
@@ -191,7 +192,8 @@ QByteArray readFile(const Environment& env, std::string_view windowsPath) {
     for (;;) {
         if (done == data.size())
             data.resize(data.size() + 65536); // the file grew while it was read
-        const ssize_t got = ::read(file.get(), data.data() + done, static_cast<size_t>(data.size() - done));
+        const ssize_t got =
+            ::read(file.get(), data.data() + done, static_cast<size_t>(data.size() - done));
         if (got > 0)
             done += got;
         else if (got == 0)

@@ -15,8 +15,8 @@ namespace {
 } // namespace
 
 std::filesystem::path nativePath(const Environment& env, std::string_view windowsPath) {
-    const bool onDriveC = windowsPath.size() >= 2 && (windowsPath[0] == 'C' || windowsPath[0] == 'c') &&
-                          windowsPath[1] == ':';
+    const bool onDriveC = windowsPath.size() >= 2 &&
+                          (windowsPath[0] == 'C' || windowsPath[0] == 'c') && windowsPath[1] == ':';
     if (!onDriveC)
         refuse(windowsPath, "only paths on drive C: are known");
     if (windowsPath.find('\0') != std::string_view::npos)

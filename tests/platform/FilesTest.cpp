@@ -78,13 +78,13 @@ TEST_F(Files, DeleteAndCreateDirectoryIgnoreFailures) {
     put(at("r.rtf"), "x");
     deleteFile(env_, "c:\\Karnowex\\r.rtf");
     EXPECT_FALSE(fs::exists(at("r.rtf")));
-    deleteFile(env_, "c:\\Karnowex\\r.rtf");       // missing file
-    deleteFile(env_, "c:\\Nowhere\\r.rtf");        // missing folder
-    deleteFile(env_, "d:\\Karnowex\\r.rtf");       // a path that does not map
-    createDirectory(env_, "C:\\Karnowex");         // already there
+    deleteFile(env_, "c:\\Karnowex\\r.rtf"); // missing file
+    deleteFile(env_, "c:\\Nowhere\\r.rtf");  // missing folder
+    deleteFile(env_, "d:\\Karnowex\\r.rtf"); // a path that does not map
+    createDirectory(env_, "C:\\Karnowex");   // already there
     createDirectory(env_, "C:\\Made");
     EXPECT_TRUE(fs::is_directory(root_ / "Made"));
-    createDirectory(env_, "C:\\No\\Parent");       // fails quietly
+    createDirectory(env_, "C:\\No\\Parent"); // fails quietly
     EXPECT_FALSE(fs::exists(root_ / "No"));
 }
 

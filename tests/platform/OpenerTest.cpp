@@ -37,8 +37,9 @@ protected:
     void recordingOpener(int status) {
         const fs::path script = root_ / "opener";
         std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                              << (root_ / "log.tmp").string() << "'\nmv '" << (root_ / "log.tmp").string()
-                              << "' '" << log().string() << "'\nexit " << status << "\n";
+                              << (root_ / "log.tmp").string() << "'\nmv '"
+                              << (root_ / "log.tmp").string() << "' '" << log().string()
+                              << "'\nexit " << status << "\n";
         fs::permissions(script, fs::perms::owner_all);
         env_.opener = {script.string()};
     }
@@ -70,7 +71,8 @@ TEST_F(Opener, HostileNameReachesTheOpenerAsOneArgument) {
     ASSERT_TRUE(waitFor([&] { return fs::exists(log()); }));
     std::ifstream in(log());
     const std::string logged{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(logged, (root_ / "Karnowex" / "a 'b' \"c\"; $(touch pwned) `x` МСФО.rtf").string() + "\n");
+    EXPECT_EQ(logged,
+              (root_ / "Karnowex" / "a 'b' \"c\"; $(touch pwned) `x` МСФО.rtf").string() + "\n");
     EXPECT_FALSE(fs::exists("pwned"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(failed_);

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace karnowex::platform;
 
@@ -21,6 +22,7 @@ struct Mapping {
     const char* name;
     const char* windowsPath;
     const char* expected; // nullptr: refused
+    friend void PrintTo(const Mapping& m, std::ostream* os) { *os << m.windowsPath; }
 };
 
 class PathMapping : public ::testing::TestWithParam<Mapping> {};
@@ -42,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mapping{"LowerDrive", "c:\\Karnowex\\r.rtf", "/home/u/Karnowex/r.rtf"},
         Mapping{"Nested", "c:\\a\\b\\c.txt", "/home/u/a/b/c.txt"},
         Mapping{"TrailingSeparator", "c:\\Karnowex\\", "/home/u/Karnowex"},
-        Mapping{"CyrillicCaption", "c:\\Karnowex\\\xcc\xd1\xd4\xce (IAS) 2 \xab\xc7\xe0\xef\xe0\xf1\xfb\xbb.rtf",
+        Mapping{"CyrillicCaption",
+                "c:\\Karnowex\\\xcc\xd1\xd4\xce (IAS) 2 \xab\xc7\xe0\xef\xe0\xf1\xfb\xbb.rtf",
                 "/home/u/Karnowex/МСФО (IAS) 2 «Запасы».rtf"},
         Mapping{"NoDrive", "\\Karnowex\\r.rtf", nullptr},
         Mapping{"Relative", "Karnowex\\r.rtf", nullptr},
