@@ -18,6 +18,16 @@ struct Resource {
 };
 using ResourceTable = std::span<const Resource>;
 
+// Why a file could not be opened with its application.
+struct OpenFailure {
+    enum class Reason {
+        NoApplication, // none is set up for the file's type, or the opener is missing
+        NoSuchFile,    // the file is not there
+    };
+    std::string path; // as the system knows it
+    Reason reason = Reason::NoApplication;
+};
+
 // Everything the program knows of the machine it runs on. It is handed to whatever needs the
 // operating system, so tests can put drive C: in a temporary folder and record the opener.
 struct Environment {
@@ -28,9 +38,9 @@ struct Environment {
     std::vector<std::string> opener{"xdg-open"};
     // The executable's embedded resources.
     ResourceTable resources;
-    // Told, with the path as the system knows it, when no application could open a file. The
-    // shell of a desktop says so to its user; unset, the failure goes unremarked.
-    std::function<void(const std::string& path)> onOpenFailed;
+    // Told when a file could not be opened with its application. The shell of a desktop says
+    // so to its user; unset, the failure goes unremarked.
+    std::function<void(const OpenFailure&)> onOpenFailed;
 
     // Drive C: is the user's home folder ($HOME, else the password database's entry).
     static Environment forCurrentUser(ResourceTable resources = {});

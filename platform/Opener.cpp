@@ -32,21 +32,28 @@ void openWithAssociatedApplication(const Environment&, std::string_view windowsP
 namespace {
 
 constexpr unsigned char kCouldNotStart = 127;
+constexpr unsigned char kNoSuchFile = 2; // xdg-open's status for a file that is not there
+
+OpenFailure failure(std::string path, unsigned char status) {
+    return {std::move(path), status == kNoSuchFile ? OpenFailure::Reason::NoSuchFile
+                                                   : OpenFailure::Reason::NoApplication};
+}
 
 // Waits, off the event loop, for the one status byte the watcher process writes, then tells
 // whoever wants to know that the file could not be opened.
-void watchStatus(int readEnd, pid_t watcher, std::function<void(const std::string&)> onFailed,
+void watchStatus(int readEnd, pid_t watcher, std::function<void(const OpenFailure&)> onFailed,
                  std::string path) {
     auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                      [=, onFailed = std::move(onFailed), path = std::move(path)] {
+                         notifier->setEnabled(false);
                          unsigned char status = kCouldNotStart;
                          const bool got = ::read(readEnd, &status, 1) == 1;
                          ::close(readEnd);
                          ::waitpid(watcher, nullptr, 0); // it exits right after writing
                          notifier->deleteLater();
                          if ((!got || status != 0) && onFailed)
-                             onFailed(path);
+                             onFailed(failure(path, got ? status : kCouldNotStart));
                      });
 }
 
@@ -58,7 +65,7 @@ void openWithAssociatedApplication(const Environment& env, std::string_view wind
         path = displayPath(nativePath(env, windowsPath));
     } catch (...) {
         if (env.onOpenFailed)
-            env.onOpenFailed(std::string(windowsPath));
+            env.onOpenFailed(failure(std::string(windowsPath), kCouldNotStart));
         return;
     }
     if (env.opener.empty())
@@ -99,7 +106,7 @@ void openWithAssociatedApplication(const Environment& env, std::string_view wind
     if (watcher < 0) {
         ::close(status[0]);
         if (env.onOpenFailed)
-            env.onOpenFailed(path);
+            env.onOpenFailed(failure(path, kCouldNotStart));
         return;
     }
     if (QCoreApplication::instance()) {

@@ -214,9 +214,14 @@ TEST_F(SendToWord, FailingOpenerIsReportedAndTheProgramGoesOn) {
     struct Case {
         const char* name;
         std::string opener;
+        QString says;
     };
-    for (const Case& c : {Case{"no application for the type", recorder("xdg-open", 3).string()},
-                          Case{"opener missing", (root_ / "bin" / "no-such-opener").string()}}) {
+    const QString noApplication = QStringLiteral("\".rtf\"");
+    for (const Case& c :
+         {Case{"no application for the type", recorder("xdg-open", 3).string(), noApplication},
+          Case{"opener missing", (root_ / "bin" / "no-such-opener").string(), noApplication},
+          Case{"file not there", recorder("opener-finds-no-file", 2).string(),
+               QStringLiteral("not exist")}}) {
         SCOPED_TRACE(c.name);
         env_.opener = {c.opener};
         spit(workingFile(), "chapter");
@@ -228,7 +233,7 @@ TEST_F(SendToWord, FailingOpenerIsReportedAndTheProgramGoesOn) {
         QMessageBox* box = openMessageBox();
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Karnowex"));
         EXPECT_EQ(box->icon(), QMessageBox::Warning);
-        EXPECT_TRUE(box->text().contains(QStringLiteral("\".rtf\"")));
+        EXPECT_TRUE(box->text().contains(c.says)) << box->text().toStdString();
         EXPECT_TRUE(box->text().contains(QString::fromStdString(sent("Chapter 0.1").string())));
         EXPECT_FALSE(box->isModal());
         box->close();

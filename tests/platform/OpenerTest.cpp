@@ -29,7 +29,7 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_ / "Karnowex");
         env_.driveRoot = root_;
-        env_.onOpenFailed = [this](const std::string& path) { failed_ = path; };
+        env_.onOpenFailed = [this](const OpenFailure& f) { failed_ = f; };
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -57,7 +57,7 @@ protected:
 
     fs::path root_;
     Environment env_;
-    std::optional<std::string> failed_;
+    std::optional<OpenFailure> failed_;
 };
 
 } // namespace
@@ -78,15 +78,25 @@ TEST_F(Opener, HostileNameReachesTheOpenerAsOneArgument) {
     EXPECT_FALSE(failed_);
 }
 
-TEST_F(Opener, FailureIsToldWithThePath) {
-    recordingOpener(3); // xdg-open: no tool could open the file
-    openWithAssociatedApplication(env_, "c:\\Karnowex\\T.rtf");
-    ASSERT_TRUE(waitFor([&] { return failed_.has_value(); }));
-    EXPECT_EQ(*failed_, (root_ / "Karnowex" / "T.rtf").string());
-
-    failed_.reset();
-    env_.opener = {(root_ / "no-such-opener").string()};
-    openWithAssociatedApplication(env_, "c:\\Karnowex\\T.rtf");
-    ASSERT_TRUE(waitFor([&] { return failed_.has_value(); }));
-    EXPECT_EQ(*failed_, (root_ / "Karnowex" / "T.rtf").string());
+TEST_F(Opener, FailureIsToldWithThePathAndWhy) {
+    using Reason = OpenFailure::Reason;
+    struct Case {
+        const char* name;
+        int status; // of the opener; -1: there is no opener program
+        Reason reason;
+    };
+    for (const Case& c : {Case{"no tool could open it", 3, Reason::NoApplication},
+                          Case{"the action failed", 4, Reason::NoApplication},
+                          Case{"no such file", 2, Reason::NoSuchFile},
+                          Case{"no opener at all", -1, Reason::NoApplication}}) {
+        failed_.reset();
+        if (c.status >= 0)
+            recordingOpener(c.status);
+        else
+            env_.opener = {(root_ / "no-such-opener").string()};
+        openWithAssociatedApplication(env_, "c:\\Karnowex\\T.rtf");
+        ASSERT_TRUE(waitFor([&] { return failed_.has_value(); })) << c.name;
+        EXPECT_EQ(failed_->path, (root_ / "Karnowex" / "T.rtf").string()) << c.name;
+        EXPECT_EQ(failed_->reason, c.reason) << c.name;
+    }
 }
