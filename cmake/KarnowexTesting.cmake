@@ -19,6 +19,7 @@ function(karnowex_add_test)
     file(MAKE_DIRECTORY ${home})
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home}"
+        # One value a property: gtest_discover_tests keeps only the first item of a list.
+        PROPERTIES ENVIRONMENT "HOME=${home}" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen"
         DISCOVERY_TIMEOUT 60)
 endfunction()
