@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""Drives the real Karnowex executable from outside, as a user would, on a private X display:
+keys and clicks go to its window through xdotool, and every effect is checked where the user
+would find it - in the working folder, in what was handed to the opener, on the screen.
+
+Usage: walkthrough.py --program PATH --chapters DIR --layout TForm1.ui --output DIR
+
+DIR of --chapters holds DOC_1.rtf ... DOC_28.rtf, the bytes embedded in the program. The output
+folder gets a screenshot for every step, the program's and the servers' logs, and the home
+folder the program ran with. Exit status 0 passed, 1 failed, 77 skipped (no X tools)."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+import xml.etree.ElementTree as ET
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from xsession import Failure, XSession, missing_tools, wait_for  # noqa: E402
+
+SKIPPED = 77
+
+# Entry index -> chapter, as the contents tree shows them.
+CHAPTER_OF_ENTRY = {**{i: i - 1 for i in (*range(1, 5), *range(6, 23))}, 23: 28,
+                    **{i: i - 3 for i in range(25, 31)}}
+HEADINGS = (0, 5, 24)
+
+# Where things are inside the main window's client area. The toolbar runs along the top under
+# the menu bar; its buttons are 39 x 38, each after an 8-wide separator. The contents panel is
+# the left 225 pixels below the toolbar, and the viewer fills the rest.
+MENU_FILE = (18, 10)
+TOOLBAR_TOP = 22
+SEND_BUTTON = (8 + 39 // 2, TOOLBAR_TOP + 21)
+ABOUT_BUTTON = (8 + 39 + 8 + 39 // 2, TOOLBAR_TOP + 21)
+TREE_BLANK = (110, -40)  # low in the tree, below the entries; negative y counts from the bottom
+
+
+def viewer_probe(width, height):
+    """A rectangle well inside the viewer, clear of its frame and scroll bar."""
+    return 300, 160, width - 300 - 60, height - 160 - 60
+
+
+def captions(layout: Path):
+    """The 31 captions of the contents tree, by entry index, from the window's stored layout."""
+    tree = next(w for w in ET.parse(layout).iter("widget") if w.get("name") == "TreeView1")
+    result = []
+
+    def walk(parent):
+        for item in parent.findall("item"):
+            result.append(item.find("property[@name='text']/string").text or "")
+            walk(item)
+
+    walk(tree)
+    if len(result) != 31:
+        raise Failure(f"{layout} has {len(result)} contents entries, not 31")
+    return result
+
+
+class Walkthrough:
+    def __init__(self, args, x: XSession):
+        self.x = x
+        self.program = args.program
+        self.out = args.output
+        self.home = self.out / "home"
+        self.folder = self.home / "Karnowex"
+        self.working = self.folder / "r.rtf"
+        self.opened_log = self.out / "opened.log"
+        self.captions = captions(args.layout)
+        self.chapters = {n: (args.chapters / f"DOC_{n}.rtf").read_bytes() for n in range(1, 29)}
+        self.shots = 0
+        self.runs = 0
+        self.process = None
+        self.window = None
+        self.size = None
+
+    # --- the program -----------------------------------------------------------------------
+
+    def start(self):
+        self.runs += 1
+        runtime = self.out / "runtime"
+        runtime.mkdir(mode=0o700, exist_ok=True)
+        env = self.x.env(HOME=str(self.home), PATH=f"{self.out / 'bin'}{os.pathsep}"
+                         f"{os.environ.get('PATH', '')}", QT_QPA_PLATFORM="xcb",
+                         XDG_RUNTIME_DIR=str(runtime), LC_ALL="C.UTF-8")
+        log = open(self.out / f"karnowex-run{self.runs}.log", "wb")
+        self.process = subprocess.Popen([str(self.program)], env=env, cwd=self.home, stdout=log,
+                                        stderr=subprocess.STDOUT)
+        log.close()
+        def shown():
+            if self.process.poll() is not None:
+                raise Failure(f"the program ended with status {self.process.returncode} before "
+                              f"its window showed (see karnowex-run{self.runs}.log)")
+            return self.x.windows("^Karnowex$")
+
+        self.window = wait_for("the main window", shown, timeout=30)[0]
+        _, _, width, height = self.x.geometry(self.window)
+        self.size = (width, height)
+        self.x.focus(self.window)
+
+    def wait_exit(self, how):
+        try:
+            status = self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program was still running 20 s after {how}") from None
+        self.process = None
+        if status != 0:
+            raise Failure(f"the program ended with status {status} after {how}")
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    # --- looking and touching --------------------------------------------------------------
+
+    def shot(self, name):
+        self.shots += 1
+        self.x.screenshot(self.out / f"{self.shots:02d}-{name}.png")
+
+    def click(self, point):
+        x, y = point
+        self.x.click(self.window, x, y if y >= 0 else self.size[1] + y)
+
+    def focus_tree(self):
+        # A click on the blank part of the tree gives it the focus without choosing anything.
+        self.click(TREE_BLANK)
+
+    def viewer_colours(self):
+        left, top, _, _ = self.x.geometry(self.window)
+        px, py, pw, ph = viewer_probe(*self.size)
+        return self.x.colours(left + px, top + py, pw, ph)
+
+    def wait_viewer_empty(self, when):
+        wait_for(f"an empty viewer {when}", lambda: len(self.viewer_colours()) == 1)
+
+    def wait_viewer_shows_text(self, when):
+        wait_for(f"text in the viewer {when}", lambda: len(self.viewer_colours()) > 1)
+
+    def chapter_in(self, path: Path):
+        try:
+            data = path.read_bytes()
+        except FileNotFoundError:
+            return "no file"
+        return next((f"DOC_{n}" for n, c in self.chapters.items() if c == data),
+                    f"{len(data)} bytes of no chapter")
+
+    def wait_holds(self, path: Path, chapter: int, when):
+        expected = self.chapters[chapter]
+
+        def holds():
+            try:
+                return path.read_bytes() == expected
+            except FileNotFoundError:
+                return False
+
+        try:
+            wait_for(f"{path.name} to hold DOC_{chapter} {when}", holds, timeout=60)
+        except Failure as failure:
+            raise Failure(f"{failure}; it holds {self.chapter_in(path)}") from None
+
+    def opened(self):
+        try:
+            return self.opened_log.read_text(encoding="utf-8").splitlines()
+        except FileNotFoundError:
+            return []
+
+    # --- the script ------------------------------------------------------------------------
+
+    def prepare(self):
+        if self.out.exists():
+            shutil.rmtree(self.out)
+        self.folder.mkdir(parents=True)
+        self.working.write_bytes(b"{\\rtf1 stale working file of an earlier run}")
+        self.other = self.folder / "notes.txt"
+        self.other.write_bytes(b"kept across runs\n")
+        self.other_stat = self.other.stat()
+        bin_dir = self.out / "bin"
+        bin_dir.mkdir()
+        opener = bin_dir / "xdg-open"
+        opener.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{self.opened_log}'\n")
+        opener.chmod(0o755)
+
+    def check_other_untouched(self):
+        now = self.other.stat()
+        if (self.other.read_bytes() != b"kept across runs\n"
+                or now.st_mtime_ns != self.other_stat.st_mtime_ns):
+            raise Failure(f"{self.other.name} in the working folder was touched")
+
+    def run(self):
+        self.prepare()
+        self.step_start()
+        self.step_walk_second_section()
+        self.step_heading_then_send()
+        self.step_about_box()
+        self.step_exit()
+        self.step_close_from_window_manager()
+
+    def step_start(self):
+        self.start()
+        if self.working.exists():
+            raise Failure("the stale working file is still there after start")
+        self.check_other_untouched()
+        self.wait_viewer_empty("at start")
+        self.shot("started")
+
+    def step_walk_second_section(self):
+        # While the sections are collapsed, Down from the first heading lands on the second;
+        # had they been open it would land on a chapter of the first.
+        self.focus_tree()
+        self.x.key("Home", "Down", "Right", "Down")
+        self.wait_holds(self.working, CHAPTER_OF_ENTRY[6], "at entry 6")
+        self.wait_viewer_shows_text("at entry 6")
+        self.shot("entry-06")
+        for index in range(7, 24):
+            self.x.key("Down")
+            chapter = CHAPTER_OF_ENTRY[index]
+            self.wait_holds(self.working, chapter, f"at entry {index}")
+            self.shot(f"entry-{index:02d}")
+
+    def step_heading_then_send(self):
+        self.x.key("Down")  # the third section's heading
+        self.wait_viewer_empty("on the third section's heading")
+        self.wait_holds(self.working, 28, "on a heading (it keeps the last chapter)")
+        self.shot("heading-24")
+        self.x.key("Up")
+        self.wait_viewer_shows_text("back at entry 23")
+        self.wait_holds(self.working, 28, "back at entry 23")
+        self.click(SEND_BUTTON)
+        sent = self.folder / f"{self.captions[23]}.rtf"
+        wait_for("the opener to be called", self.opened)
+        if self.opened() != [str(sent)]:
+            raise Failure(f"the opener got {self.opened()}, not [{str(sent)!r}]")
+        self.wait_holds(sent, 28, "after Send to Word")
+        if self.working.exists():
+            raise Failure("the working file is still there after Send to Word")
+        self.shot("sent")
+
+    def step_about_box(self):
+        self.click(ABOUT_BUTTON)
+        about = self.x.wait_window("^About$")
+        self.shot("about")
+        self.x.focus(about)
+        self.x.key("Return")
+        wait_for("the About box to close", lambda: not self.x.windows("^About$"))
+        self.shot("about-closed")
+
+    def step_exit(self):
+        self.focus_tree()
+        self.x.key("Up")
+        self.wait_holds(self.working, CHAPTER_OF_ENTRY[22], "at entry 22")
+        self.click(MENU_FILE)
+        wait_for('the "File" menu to drop down',
+                 lambda: len(self.x.windows_of("^Karnowex$")) > 1)
+        self.shot("file-menu")
+        self.x.key("Down", "Return")
+        self.wait_exit('"File" -> "Exit"')
+        if self.working.exists():
+            raise Failure('the working file is still there after "Exit"')
+        self.wait_holds(self.folder / f"{self.captions[23]}.rtf", 28, "after Exit")
+        self.check_other_untouched()
+
+    def step_close_from_window_manager(self):
+        self.start()
+        self.shot("started-again")
+        self.focus_tree()
+        self.x.key("Home", "Down", "Right", "Down")
+        self.wait_holds(self.working, CHAPTER_OF_ENTRY[6], "at entry 6 after the restart")
+        self.shot("entry-06-again")
+        self.x.focus(self.window)
+        self.x.key("alt+F4")
+        self.wait_exit("Alt+F4")
+        self.wait_holds(self.working, CHAPTER_OF_ENTRY[6], "after closing with Alt+F4")
+        self.check_other_untouched()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", type=Path, required=True)
+    parser.add_argument("--chapters", type=Path, required=True)
+    parser.add_argument("--layout", type=Path, required=True)
+    parser.add_argument("--output", type=Path, required=True)
+    args = parser.parse_args()
+    args.program, args.output = args.program.resolve(), args.output.resolve()
+
+    missing = missing_tools()
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed")
+        return SKIPPED
+
+    logs = args.output.parent / f"{args.output.name}-x"
+    shutil.rmtree(logs, ignore_errors=True)
+    logs.mkdir(parents=True)
+    started = time.monotonic()
+    with XSession(logs) as x:
+        walk = Walkthrough(args, x)
+        try:
+            walk.run()
+        except Failure as failure:
+            try:
+                walk.shot("FAILED")
+            except Exception:  # the display itself may be gone
+                pass
+            print(f"FAILED: {failure}\nscreenshots and logs: {args.output} and {logs}")
+            return 1
+        finally:
+            walk.stop()
+    print(f"passed in {time.monotonic() - started:.1f} s; screenshots in {args.output}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
