@@ -226,6 +226,9 @@ class Walkthrough:
         self.wait_viewer_empty("on the third section's heading")
         self.wait_holds(self.working, 28, "on a heading (it keeps the last chapter)")
         self.shot("heading-24")
+        # "W" on a heading sends nothing: the working file holds another chapter, which must not
+        # end up under the heading's name. The send at entry 23 below proves the click was taken.
+        self.click(SEND_BUTTON)
         self.x.key("Up")
         self.wait_viewer_shows_text("back at entry 23")
         self.wait_holds(self.working, 28, "back at entry 23")
@@ -237,6 +240,8 @@ class Walkthrough:
         self.wait_holds(sent, 28, "after Send to Word")
         if self.working.exists():
             raise Failure("the working file is still there after Send to Word")
+        if (self.folder / f"{self.captions[24]}.rtf").exists():
+            raise Failure("Send to Word on a heading moved the working file to the heading's name")
         self.shot("sent")
 
     def step_about_box(self):
