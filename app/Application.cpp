@@ -1,0 +1,41 @@
+#include "app/Application.h"
+
+#include "app/ErrorBox.h"
+#include "platform/Exception.h"
+#include "resources/pictures/Pictures.h"
+
+#include <QIcon>
+
+namespace karnowex::app {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setWindowIcon(QIcon(resources::programIcon()));
+    // The id of the desktop entry that is installed with the program: docks match the running
+    // window to its launcher and icon through it.
+    setDesktopFileName(QStringLiteral("ru.karnowex.Karnowex"));
+}
+
+QString Application::title() {
+    const QString path = applicationFilePath();
+    return titleFromFileName(QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+void Application::showCurrentException() noexcept {
+    try {
+        throw;
+    } catch (const platform::Exception& failure) {
+        showErrorBox(failure.what());
+    } catch (...) {
+        showErrorBox(platform::Exception(std::string()).what());
+    }
+}
+
+QString titleFromFileName(QStringView fileName) {
+    const qsizetype stop = fileName.indexOf(QLatin1Char('.'));
+    const QStringView name = stop < 0 ? fileName : fileName.first(stop);
+    if (name.isEmpty())
+        return {};
+    return name.first(1).toString() + name.mid(1).toString().toLower();
+}
+
+} // namespace karnowex::app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QStringView>
+
+namespace karnowex::app {
+
+// The application object: the program's title and icon, and the one place where a failure of
+// any handler is caught and shown.
+class Application : public QApplication {
+    Q_OBJECT
+
+public:
+    Application(int& argc, char** argv);
+
+    // The executable's file name up to its first full stop, every character after the first in
+    // lower case: "Karnowex" for "Karnowex" and for "KARNOWEX.EXE".
+    static QString title();
+
+    // Runs `body`; an exception that escapes it is shown in the standard error box and the
+    // program goes on, with its state as `body` left it. Every slot runs its work through here,
+    // so no exception ever unwinds through Qt's own code.
+    template <typename Body> static void guard(Body&& body) noexcept {
+        try {
+            body();
+        } catch (...) {
+            showCurrentException();
+        }
+    }
+
+private:
+    // Shows the exception being handled: a platform exception with its message, anything else
+    // as one with an empty message.
+    static void showCurrentException() noexcept;
+};
+
+// The title made from an executable's file name (see Application::title).
+QString titleFromFileName(QStringView fileName);
+
+} // namespace karnowex::app

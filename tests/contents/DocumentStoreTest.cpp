@@ -1,0 +1,134 @@
+#include "contents/DocumentStore.h"
+
+#include "contents/Viewer.h"
+#include "platform/Environment.h"
+#include "platform/Exception.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QTextDocument>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+using namespace karnowex;
+using namespace karnowex::contents;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::span<const std::byte> bytesOf(std::string_view text) {
+    return std::as_bytes(std::span(text.data(), text.size()));
+}
+
+// Not RTF, so both the plain reader and the RTF reader show it as it stands.
+const std::string chapter = "Chapter six\nwith a second line \xC0\xC1\xC2";
+const platform::Resource table[] = {
+    {"DOC_6", "FILE", bytesOf(chapter)},
+    {"DOC_7", "OTHER", bytesOf("of another type")},
+};
+
+class DocumentStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("karnowex-store-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(folder());
+        env_.driveRoot = root_;
+        env_.resources = table;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path folder() const { return root_ / "Karnowex"; }
+    fs::path workingFile() const { return folder() / "r.rtf"; }
+    std::string workingFileBytes() const {
+        std::ifstream in(workingFile(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    template <typename F> static std::string messageOf(F&& f) {
+        try {
+            f();
+        } catch (const platform::Exception& e) {
+            return e.what();
+        }
+        return "(nothing raised)";
+    }
+    // Shows `text` in the viewer the way a chapter gets there.
+    void show(const std::string& text) {
+        std::ofstream(workingFile(), std::ios::binary) << text;
+        LoadWorkingFile(env_, viewer_);
+    }
+
+    fs::path root_;
+    platform::Environment env_;
+    Viewer viewer_;
+};
+
+} // namespace
+
+TEST_F(DocumentStore, ExtractWritesTheResourceByteForByteOverAnyEarlierFile) {
+    std::ofstream(workingFile(), std::ios::binary) << std::string(100000, 'x');
+    ExtractDocument(env_, "DOC_6");
+    EXPECT_EQ(workingFileBytes(), chapter);
+}
+
+TEST_F(DocumentStore, LoadShowsTheWorkingFileAndReplacesWhatWasShown) {
+    show("the chapter before");
+    ExtractDocument(env_, "DOC_6");
+    LoadWorkingFile(env_, viewer_);
+    EXPECT_EQ(viewer_.document()->toPlainText(),
+              QString::fromUtf8("Chapter six\nwith a second line АБВ"));
+}
+
+TEST_F(DocumentStore, ClearEmptiesTheViewerAndKeepsTheWorkingFile) {
+    ExtractDocument(env_, "DOC_6");
+    LoadWorkingFile(env_, viewer_);
+    ClearViewer(viewer_);
+    EXPECT_TRUE(viewer_.document()->isEmpty());
+    EXPECT_EQ(workingFileBytes(), chapter);
+}
+
+TEST_F(DocumentStore, EveryFailureHasItsMessageAndLeavesTheViewerAlone) {
+    show("shown before");
+    const std::string file = workingFile().string();
+
+    EXPECT_EQ(messageOf([&] { ExtractDocument(env_, "DOC_9"); }), "Resource DOC_9 not found");
+    EXPECT_EQ(messageOf([&] { ExtractDocument(env_, "DOC_7"); }), "Resource DOC_7 not found");
+
+    fs::remove(workingFile());
+    EXPECT_EQ(messageOf([&] { LoadWorkingFile(env_, viewer_); }), "Cannot open file " + file);
+
+    // The working folder is a regular file: nothing can be made inside it.
+    fs::remove_all(folder());
+    std::ofstream(folder()) << "not a folder";
+    EXPECT_EQ(messageOf([&] { ExtractDocument(env_, "DOC_6"); }), "Cannot create file " + file);
+
+    EXPECT_EQ(viewer_.document()->toPlainText(), "shown before");
+}
+
+TEST_F(DocumentStore, AWriteThatStopsShortLeavesNoWorkingFile) {
+    // Every write to /dev/full fails with "no space left on device".
+    fs::create_symlink("/dev/full", workingFile());
+    EXPECT_EQ(messageOf([&] { ExtractDocument(env_, "DOC_6"); }), "Stream write error");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(workingFile())));
+    // The next extraction starts afresh.
+    ExtractDocument(env_, "DOC_6");
+    EXPECT_EQ(workingFileBytes(), chapter);
+}
+
+TEST_F(DocumentStore, EachLoadShowsAFreshDocumentAndFreesTheOldOne) {
+    show("first");
+    QPointer<QTextDocument> first = viewer_.document();
+    show("second");
+    EXPECT_NE(viewer_.document(), first.data());
+    EXPECT_EQ(viewer_.document()->toPlainText(), "second");
+    // The old one goes on the disposal thread; it is gone soon after.
+    for (int i = 0; i < 200 && first; ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(first.isNull());
+}
