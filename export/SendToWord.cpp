@@ -1,6 +1,7 @@
 #include "export/SendToWord.h"
 
 #include "contents/ContentsTable.h"
+#include "contents/WorkingFile.h"
 #include "platform/Cp1251.h"
 #include "platform/Files.h"
 #include "platform/Opener.h"
@@ -10,12 +11,6 @@
 #include <string>
 
 namespace karnowex::send {
-
-namespace {
-
-constexpr const char* kWorkingFile = "c:\\Karnowex\\r.rtf";
-
-} // namespace
 
 void sendSelectedEntry(const platform::Environment& env, const QTreeWidget& tree,
                        void* ownerWindow) {
@@ -32,7 +27,7 @@ void sendSelectedEntry(const platform::Environment& env, const QTreeWidget& tree
 void sendToWord(const platform::Environment& env, const QString& title, void* ownerWindow) {
     // The caption goes into the name verbatim; the system's own rules for names decide.
     const std::string target = "c:\\Karnowex\\" + platform::toCp1251(title) + ".rtf";
-    (void)platform::moveFileNoReplace(env, kWorkingFile, target);
+    (void)platform::moveFileNoReplace(env, contents::workingFile, target);
     platform::openWithAssociatedApplication(env, target, ownerWindow);
 }
 
