@@ -1,0 +1,327 @@
+// The viewer as the user meets it, in an offscreen window: a chapter chosen until its first
+// screen is painted, against Qt alone showing the same document already built; the event loop
+// after that first paint until the whole chapter is laid out; leaving the big chapter for another;
+// resizing while the big chapter is shown. "Stall" is the longest time input waits: the choice
+// itself (one event in the program) or the longest single event after it.
+#include "bench/BenchApplication.h"
+#include "bench/Chapters.h"
+
+#include "contents/DocumentStore.h"
+#include "contents/Viewer.h"
+#include "contents/WorkingFile.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "rtf/Loader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace karnowex::bench {
+
+namespace {
+
+double msSince(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// The chapters as the program's resource table, and drive C: in a temporary folder, so the
+// benchmark runs the program's own path: extract the chapter to the working file, read it, build,
+// show.
+class Harness {
+public:
+    Harness() {
+        environment_.driveRoot = std::filesystem::path(folder_.path().toStdString());
+        // The program makes its working folder at start.
+        platform::createDirectory(environment_, contents::workingFolder);
+        viewer_.resize(800, 600);
+        viewer_.show();
+        settle();
+    }
+
+    contents::Viewer& viewer() { return viewer_; }
+
+    // Where the last choice spent its time, in ms.
+    struct Phases {
+        double extract = 0; // the chapter written to the working file
+        double load = 0;    // read back, built, handed to the viewer
+        double paint = 0;   // the first screen laid out and painted
+    };
+
+    // What choosing a chapter in the tree does, then the first paint.
+    const Phases& choose(const QString& name) {
+        useChapter(name);
+        QElapsedTimer clock;
+        clock.start();
+        contents::ExtractDocument(environment_, name.toStdString());
+        phases_.extract = msSince(clock);
+        clock.restart();
+        contents::LoadWorkingFile(environment_, viewer_);
+        phases_.load = msSince(clock);
+        clock.restart();
+        viewer_.viewport()->repaint();
+        phases_.paint = msSince(clock);
+        return phases_;
+    }
+
+    void clear() {
+        viewer_.clearDocument();
+        settle();
+    }
+
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+private:
+    void useChapter(const QString& name) {
+        const std::string key = name.toStdString();
+        for (const auto& n : names_) {
+            if (*n == key)
+                return;
+        }
+        const Chapter& chapter = bench::chapter(name);
+        names_.push_back(std::make_unique<std::string>(key));
+        resources_.push_back({*names_.back(), "FILE",
+                              std::as_bytes(std::span(chapter.bytes.constData(),
+                                                      static_cast<size_t>(chapter.bytes.size())))});
+        environment_.resources = resources_;
+    }
+
+    QTemporaryDir folder_;
+    platform::Environment environment_;
+    Phases phases_;
+    std::vector<std::unique_ptr<std::string>> names_;
+    std::vector<platform::Resource> resources_;
+    contents::Viewer viewer_;
+};
+
+Harness& harness() {
+    static Harness* instance = [] {
+        auto* h = new Harness;
+        beforeQuit([h] { delete h; });
+        return h;
+    }();
+    return *instance;
+}
+
+// Qt lays a long document out in steps from a timer; the last block gets its lines when the
+// layout has reached the end (a new width clears every block's lines first).
+bool laidOutToTheEnd(const QTextDocument& document) {
+    const QTextLayout* layout = document.lastBlock().layout();
+    return layout && layout->lineCount() > 0;
+}
+
+// Runs the event loop until the viewer's document is laid out to its end; returns the time it
+// took in ms, or -1 after `limitMs`.
+double runUntilLaidOut(const QTextDocument& document, double limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!laidOutToTheEnd(document)) {
+        if (msSince(clock) > limitMs)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return msSince(clock);
+}
+
+bool checkShown(benchmark::State& state, const QString& name, qsizetype minimumCharacters) {
+    const qsizetype characters = harness().viewer().document()->characterCount();
+    state.counters["chars"] = static_cast<double>(characters);
+    if (characters < minimumCharacters) {
+        state.SkipWithError(("the viewer shows " + std::to_string(characters) + " characters of " +
+                             name.toStdString())
+                                .c_str());
+        return false;
+    }
+    return true;
+}
+
+// The viewer shows at least 85 % of the characters the chapter holds.
+qsizetype minimumCharacters(const QString& name) {
+    return static_cast<qsizetype>(0.85 * expectedCharacters(bench::chapter(name)));
+}
+
+void reportPhases(benchmark::State& state, const Harness::Phases& phases) {
+    state.counters["extract_ms"] = phases.extract;
+    state.counters["load_ms"] = phases.load;
+    state.counters["paint_ms"] = phases.paint;
+}
+
+void chooseChapter(benchmark::State& state, const char* name) {
+    Harness& h = harness();
+    Harness::Phases phases;
+    for (auto _ : state) {
+        state.PauseTiming();
+        h.clear();
+        state.ResumeTiming();
+        phases = h.choose(name);
+    }
+    reportPhases(state, phases);
+    if (checkShown(state, name, minimumCharacters(name)))
+        state.SetBytesProcessed(state.iterations() * bench::chapter(name).bytes.size());
+}
+
+// The same first screen from a document already built: what Qt alone needs.
+void qtAloneFirstScreen(benchmark::State& state, const char* name) {
+    Harness& h = harness();
+    const Chapter& chapter = bench::chapter(name);
+    for (auto _ : state) {
+        state.PauseTiming();
+        h.clear();
+        std::unique_ptr<QTextDocument> document = h.viewer().newDocument();
+        rtf::load(QByteArrayView(chapter.bytes), *document);
+        state.ResumeTiming();
+        h.viewer().showDocument(std::move(document));
+        h.viewer().viewport()->repaint();
+    }
+    checkShown(state, name, minimumCharacters(name));
+}
+
+// After the first paint: the longest event until the chapter is laid out, and how long that is.
+void afterFirstPaint(benchmark::State& state, const char* name) {
+    Harness& h = harness();
+    double choiceMs = 0;
+    double layoutMs = 0;
+    double stallMs = 0;
+    for (auto _ : state) {
+        h.clear();
+        QElapsedTimer clock;
+        clock.start();
+        h.choose(name);
+        choiceMs = msSince(clock);
+        resetLongestEvent();
+        if (runUntilLaidOut(*h.viewer().document(), 30000) < 0) {
+            state.SkipWithError("not laid out to the end within 30 s");
+            return;
+        }
+        layoutMs = msSince(clock);
+        stallMs = longestEventMs();
+        state.SetIterationTime(layoutMs / 1000);
+    }
+    state.counters["first_paint_ms"] = choiceMs;
+    state.counters["all_laid_out_ms"] = layoutMs;
+    state.counters["stall_after_ms"] = stallMs;
+    checkShown(state, name, minimumCharacters(name));
+}
+
+// The big chapter shown and laid out; then another is chosen. The old document goes to the
+// disposal thread; the stall is the choice itself or the longest event until the new chapter is
+// laid out and one more second has passed (while the old one is being freed).
+void leaveForAnother(benchmark::State& state, const char* from, const char* to) {
+    Harness& h = harness();
+    double choiceMs = 0;
+    double stallMs = 0;
+    Harness::Phases phases;
+    for (auto _ : state) {
+        state.PauseTiming();
+        h.clear();
+        h.choose(from);
+        runUntilLaidOut(*h.viewer().document(), 30000);
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        phases = h.choose(to);
+        choiceMs = msSince(clock);
+        state.PauseTiming();
+        resetLongestEvent();
+        runUntilLaidOut(*h.viewer().document(), 30000);
+        QElapsedTimer after;
+        after.start();
+        while (msSince(after) < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        stallMs = std::max(choiceMs, longestEventMs());
+        state.ResumeTiming();
+    }
+    state.counters["choice_ms"] = choiceMs;
+    state.counters["stall_ms"] = stallMs;
+    reportPhases(state, phases);
+    checkShown(state, to, minimumCharacters(to));
+}
+
+// For comparison: freeing the big chapter's document, laid out, on the UI thread, as the text
+// control would by default.
+void freeOnUiThread(benchmark::State& state, const char* name) {
+    const Chapter& chapter = bench::chapter(name);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<QTextDocument>();
+        rtf::load(QByteArrayView(chapter.bytes), *document);
+        document->setTextWidth(780);
+        (void)document->documentLayout()->documentSize();
+        state.ResumeTiming();
+        document.reset();
+    }
+}
+
+// The big chapter shown and laid out; the window gets a new width. Stall: the longest event
+// from the resize until the whole chapter is laid out again at that width.
+void resizeWhileShown(benchmark::State& state, const char* name) {
+    Harness& h = harness();
+    h.clear();
+    h.choose(name);
+    runUntilLaidOut(*h.viewer().document(), 30000);
+    double stallMs = 0;
+    double relayoutMs = 0;
+    bool wider = true;
+    for (auto _ : state) {
+        resetLongestEvent();
+        QElapsedTimer clock;
+        clock.start();
+        h.viewer().resize(wider ? 1000 : 800, 600);
+        const double resizeCallMs = msSince(clock);
+        wider = !wider;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (runUntilLaidOut(*h.viewer().document(), 30000) < 0) {
+            state.SkipWithError("not laid out again within 30 s");
+            return;
+        }
+        relayoutMs = msSince(clock);
+        stallMs = std::max(resizeCallMs, longestEventMs());
+        state.SetIterationTime(stallMs / 1000);
+    }
+    state.counters["stall_ms"] = stallMs;
+    state.counters["relaid_out_ms"] = relayoutMs;
+    checkShown(state, name, minimumCharacters(name));
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(chooseChapter, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(qtAloneFirstScreen, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(chooseChapter, DOC_19, "DOC_19")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(qtAloneFirstScreen, DOC_19, "DOC_19")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(chooseChapter, DOC_2, "DOC_2")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(qtAloneFirstScreen, DOC_2, "DOC_2")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(chooseChapter, LONG_TABLE, "LONG_TABLE")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(qtAloneFirstScreen, LONG_TABLE, "LONG_TABLE")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(chooseChapter, DOC_1, "DOC_1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(afterFirstPaint, DOC_3, "DOC_3")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(afterFirstPaint, PICTURES, "PICTURES")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(leaveForAnother, DOC_3_to_DOC_1, "DOC_3", "DOC_1")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(freeOnUiThread, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(resizeWhileShown, DOC_3, "DOC_3")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
+
+} // namespace karnowex::bench

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+namespace karnowex::rtf {
+
+struct Paragraph;
+struct Resources;
+struct Table;
+
+// What the reader drives: the document as it is read, in order. Called per paragraph and per
+// table, never per character.
+class Builder {
+public:
+    virtual ~Builder() = default;
+
+    // Called once before anything else; the resources fill as the document is read, and an item
+    // is there before anything that refers to it.
+    virtual void begin(const Resources& resources) = 0;
+    virtual void paragraph(const Paragraph& paragraph) = 0;
+    // A top-level table, with everything nested in it, once its last row is read.
+    virtual void table(const Table& table) = 0;
+    // \page: the chapter goes on after a visible separation.
+    virtual void pageBreak() = 0;
+    // The footnotes' text, each starting with its mark, after the document's own text.
+    virtual void footnotes(const std::vector<Paragraph>& notes) = 0;
+    virtual void end() = 0;
+};
+
+} // namespace karnowex::rtf

@@ -1,0 +1,136 @@
+#include "rtf/CodePages.h"
+
+#include "rtf/CodePageTables.h"
+
+#include <QStringDecoder>
+#include <map>
+
+namespace karnowex::rtf {
+
+int codePageForCharset(int charset) {
+    switch (charset) {
+    case 0:
+        return 1252;
+    case 2:
+        return kSymbolCodePage;
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    default:
+        return 0;
+    }
+}
+
+const std::array<char16_t, 256>* singleByteTable(int codePage) {
+    switch (codePage) {
+    case 874:
+        return &tables::cp874;
+    case 1250:
+        return &tables::cp1250;
+    case 1251:
+        return &tables::cp1251;
+    case 1252:
+        return &tables::cp1252;
+    case 1253:
+        return &tables::cp1253;
+    case 1254:
+        return &tables::cp1254;
+    case 1255:
+        return &tables::cp1255;
+    case 1256:
+        return &tables::cp1256;
+    case 1257:
+        return &tables::cp1257;
+    case 1258:
+        return &tables::cp1258;
+    case kSymbolCodePage:
+        return &tables::symbol;
+    case kWingdingsCodePage:
+        return &tables::wingdings;
+    default:
+        return nullptr;
+    }
+}
+
+bool TextDecoder::isDoubleByte(int codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+struct TextDecoder::Converters {
+    // Made on first use: most documents never need one.
+    std::map<int, QStringDecoder> byCodePage;
+};
+
+TextDecoder::TextDecoder() : converters_(std::make_unique<Converters>()) {}
+TextDecoder::~TextDecoder() = default;
+
+static const char* converterName(int codePage) {
+    switch (codePage) {
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    default:
+        return nullptr;
+    }
+}
+
+void TextDecoder::decode(std::string_view bytes, int codePage, QString& out) {
+    const auto* table = singleByteTable(codePage);
+    if (!table && isDoubleByte(codePage)) {
+        auto it = converters_->byCodePage.find(codePage);
+        if (it == converters_->byCodePage.end())
+            it = converters_->byCodePage.emplace(codePage, QStringDecoder(converterName(codePage)))
+                     .first;
+        if (it->second.isValid()) {
+            QString decoded = it->second.decode(
+                QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            decoded.remove(QChar(0));
+            out += decoded;
+            return;
+        }
+    }
+    if (!table)
+        table = &tables::cp1252;
+    const qsizetype start = out.size();
+    out.resize(start + static_cast<qsizetype>(bytes.size()));
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
+    char16_t* const first = dst;
+    for (const char c : bytes) {
+        const char16_t u = (*table)[static_cast<unsigned char>(c)];
+        *dst = u;
+        dst += u != 0;
+    }
+    out.resize(start + (dst - first));
+}
+
+} // namespace karnowex::rtf

@@ -1,0 +1,263 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace karnowex::rtf {
+
+// How the reader treats a control word.
+enum class WordKind : uint8_t {
+    Flag,        // takes no parameter (\pard, \qc)
+    Toggle,      // \b turns on, \b0 turns off
+    Value,       // a number; the default stands in when none is written
+    Destination, // starts a destination the reader knows
+    Skip,        // starts a destination that is never shown: the rest of its group is skipped
+    Character,   // stands for one character (\emdash, \tab)
+};
+
+// One line per control word: identifier, name, kind, default parameter. Words not listed are
+// ignored, and a `{\*\...}` group whose first word is not listed is skipped whole.
+#define KARNOWEX_RTF_CONTROL_WORDS(X)                                                              \
+    X(Rtf, "rtf", Destination, 1)                                                                  \
+    X(Ansi, "ansi", Flag, 0)                                                                       \
+    X(Mac, "mac", Flag, 0)                                                                         \
+    X(Pc, "pc", Flag, 0)                                                                           \
+    X(Pca, "pca", Flag, 0)                                                                         \
+    X(Ansicpg, "ansicpg", Value, 1252)                                                             \
+    X(Deff, "deff", Value, 0)                                                                      \
+    X(Fonttbl, "fonttbl", Destination, 0)                                                          \
+    X(Fcharset, "fcharset", Value, 0)                                                              \
+    X(Cpg, "cpg", Value, 0)                                                                        \
+    X(Colortbl, "colortbl", Destination, 0)                                                        \
+    X(Red, "red", Value, 0)                                                                        \
+    X(Green, "green", Value, 0)                                                                    \
+    X(Blue, "blue", Value, 0)                                                                      \
+    X(Stylesheet, "stylesheet", Destination, 0)                                                    \
+    X(S, "s", Value, 0)                                                                            \
+    X(Cs, "cs", Value, 0)                                                                          \
+    X(Ds, "ds", Value, 0)                                                                          \
+    X(Sbasedon, "sbasedon", Value, 222)                                                            \
+    X(Info, "info", Skip, 0)                                                                       \
+    X(Header, "header", Skip, 0)                                                                   \
+    X(Headerl, "headerl", Skip, 0)                                                                 \
+    X(Headerr, "headerr", Skip, 0)                                                                 \
+    X(Headerf, "headerf", Skip, 0)                                                                 \
+    X(Footer, "footer", Skip, 0)                                                                   \
+    X(Footerl, "footerl", Skip, 0)                                                                 \
+    X(Footerr, "footerr", Skip, 0)                                                                 \
+    X(Footerf, "footerf", Skip, 0)                                                                 \
+    X(Ftnsep, "ftnsep", Skip, 0)                                                                   \
+    X(Ftnsepc, "ftnsepc", Skip, 0)                                                                 \
+    X(Ftncn, "ftncn", Skip, 0)                                                                     \
+    X(Aftnsep, "aftnsep", Skip, 0)                                                                 \
+    X(Aftnsepc, "aftnsepc", Skip, 0)                                                               \
+    X(Revtbl, "revtbl", Skip, 0)                                                                   \
+    X(Filetbl, "filetbl", Skip, 0)                                                                 \
+    X(Template, "template", Skip, 0)                                                               \
+    X(Pn, "pn", Skip, 0)                                                                           \
+    X(Xe, "xe", Skip, 0)                                                                           \
+    X(Tc, "tc", Skip, 0)                                                                           \
+    X(Txe, "txe", Skip, 0)                                                                         \
+    X(Rxe, "rxe", Skip, 0)                                                                         \
+    X(Annotation, "annotation", Skip, 0)                                                           \
+    X(Atnid, "atnid", Skip, 0)                                                                     \
+    X(Atnauthor, "atnauthor", Skip, 0)                                                             \
+    X(Atrfstart, "atrfstart", Skip, 0)                                                             \
+    X(Atrfend, "atrfend", Skip, 0)                                                                 \
+    X(Objdata, "objdata", Skip, 0)                                                                 \
+    X(Nonshppict, "nonshppict", Skip, 0)                                                           \
+    X(Nonesttables, "nonesttables", Skip, 0)                                                       \
+    X(Shprslt, "shprslt", Skip, 0)                                                                 \
+    X(Shptxt, "shptxt", Skip, 0)                                                                   \
+    X(Do, "do", Skip, 0)                                                                           \
+    X(Falt, "falt", Skip, 0)                                                                       \
+    X(Panose, "panose", Skip, 0)                                                                   \
+    X(Upr, "upr", Destination, 0)                                                                  \
+    X(Ud, "ud", Destination, 0)                                                                    \
+    X(Shp, "shp", Destination, 0)                                                                  \
+    X(Shpinst, "shpinst", Destination, 0)                                                          \
+    X(Shppict, "shppict", Destination, 0)                                                          \
+    X(Object, "object", Destination, 0)                                                            \
+    X(Result, "result", Destination, 0)                                                            \
+    X(Pict, "pict", Destination, 0)                                                                \
+    X(Field, "field", Destination, 0)                                                              \
+    X(Fldinst, "fldinst", Destination, 0)                                                          \
+    X(Fldrslt, "fldrslt", Destination, 0)                                                          \
+    X(Footnote, "footnote", Destination, 0)                                                        \
+    X(Listtext, "listtext", Destination, 0)                                                        \
+    X(Listtable, "listtable", Destination, 0)                                                      \
+    X(List, "list", Destination, 0)                                                                \
+    X(Listlevel, "listlevel", Destination, 0)                                                      \
+    X(Leveltext, "leveltext", Destination, 0)                                                      \
+    X(Levelnumbers, "levelnumbers", Skip, 0)                                                       \
+    X(Listname, "listname", Skip, 0)                                                               \
+    X(Listid, "listid", Value, 0)                                                                  \
+    X(Levelnfc, "levelnfc", Value, 0)                                                              \
+    X(Levelnfcn, "levelnfcn", Value, 0)                                                            \
+    X(Levelstartat, "levelstartat", Value, 1)                                                      \
+    X(Listoverridetable, "listoverridetable", Destination, 0)                                      \
+    X(Listoverride, "listoverride", Destination, 0)                                                \
+    X(Ls, "ls", Value, 0)                                                                          \
+    X(Ilvl, "ilvl", Value, 0)                                                                      \
+    X(Pntext, "pntext", Destination, 0)                                                            \
+    X(Nesttableprops, "nesttableprops", Destination, 0)                                            \
+    X(Pngblip, "pngblip", Flag, 0)                                                                 \
+    X(Jpegblip, "jpegblip", Flag, 0)                                                               \
+    X(Emfblip, "emfblip", Flag, 0)                                                                 \
+    X(Wmetafile, "wmetafile", Value, 8)                                                            \
+    X(Pmmetafile, "pmmetafile", Value, 0)                                                          \
+    X(Macpict, "macpict", Flag, 0)                                                                 \
+    X(Dibitmap, "dibitmap", Value, 0)                                                              \
+    X(Wbitmap, "wbitmap", Value, 0)                                                                \
+    X(Picw, "picw", Value, 0)                                                                      \
+    X(Pich, "pich", Value, 0)                                                                      \
+    X(Picwgoal, "picwgoal", Value, 0)                                                              \
+    X(Pichgoal, "pichgoal", Value, 0)                                                              \
+    X(Picscalex, "picscalex", Value, 100)                                                          \
+    X(Picscaley, "picscaley", Value, 100)                                                          \
+    X(Plain, "plain", Flag, 0)                                                                     \
+    X(B, "b", Toggle, 1)                                                                           \
+    X(I, "i", Toggle, 1)                                                                           \
+    X(Ul, "ul", Toggle, 1)                                                                         \
+    X(Uld, "uld", Toggle, 1)                                                                       \
+    X(Uldash, "uldash", Toggle, 1)                                                                 \
+    X(Uldashd, "uldashd", Toggle, 1)                                                               \
+    X(Uldashdd, "uldashdd", Toggle, 1)                                                             \
+    X(Uldb, "uldb", Toggle, 1)                                                                     \
+    X(Ulth, "ulth", Toggle, 1)                                                                     \
+    X(Ulw, "ulw", Toggle, 1)                                                                       \
+    X(Ulwave, "ulwave", Toggle, 1)                                                                 \
+    X(Ulhwave, "ulhwave", Toggle, 1)                                                               \
+    X(Ulldash, "ulldash", Toggle, 1)                                                               \
+    X(Ulnone, "ulnone", Flag, 0)                                                                   \
+    X(Strike, "strike", Toggle, 1)                                                                 \
+    X(Striked, "striked", Toggle, 1)                                                               \
+    X(Super, "super", Flag, 0)                                                                     \
+    X(Sub, "sub", Flag, 0)                                                                         \
+    X(Nosupersub, "nosupersub", Flag, 0)                                                           \
+    X(Up, "up", Value, 6)                                                                          \
+    X(Dn, "dn", Value, 6)                                                                          \
+    X(Caps, "caps", Toggle, 1)                                                                     \
+    X(Scaps, "scaps", Toggle, 1)                                                                   \
+    X(V, "v", Toggle, 1)                                                                           \
+    X(Webhidden, "webhidden", Toggle, 1)                                                           \
+    X(F, "f", Value, 0)                                                                            \
+    X(Fs, "fs", Value, 24)                                                                         \
+    X(Cf, "cf", Value, 0)                                                                          \
+    X(Cb, "cb", Value, 0)                                                                          \
+    X(Chcbpat, "chcbpat", Value, 0)                                                                \
+    X(Highlight, "highlight", Value, 0)                                                            \
+    X(Pard, "pard", Flag, 0)                                                                       \
+    X(Ql, "ql", Flag, 0)                                                                           \
+    X(Qr, "qr", Flag, 0)                                                                           \
+    X(Qc, "qc", Flag, 0)                                                                           \
+    X(Qj, "qj", Flag, 0)                                                                           \
+    X(Qd, "qd", Flag, 0)                                                                           \
+    X(Li, "li", Value, 0)                                                                          \
+    X(Ri, "ri", Value, 0)                                                                          \
+    X(Lin, "lin", Value, 0)                                                                        \
+    X(Rin, "rin", Value, 0)                                                                        \
+    X(Fi, "fi", Value, 0)                                                                          \
+    X(Sb, "sb", Value, 0)                                                                          \
+    X(Sa, "sa", Value, 0)                                                                          \
+    X(Sl, "sl", Value, 0)                                                                          \
+    X(Slmult, "slmult", Value, 0)                                                                  \
+    X(Pagebb, "pagebb", Toggle, 1)                                                                 \
+    X(Cbpat, "cbpat", Value, 0)                                                                    \
+    X(Cfpat, "cfpat", Value, 0)                                                                    \
+    X(Shading, "shading", Value, 0)                                                                \
+    X(Tx, "tx", Value, 0)                                                                          \
+    X(Tb, "tb", Value, 0)                                                                          \
+    X(Tqr, "tqr", Flag, 0)                                                                         \
+    X(Tqc, "tqc", Flag, 0)                                                                         \
+    X(Tqdec, "tqdec", Flag, 0)                                                                     \
+    X(Intbl, "intbl", Flag, 0)                                                                     \
+    X(Itap, "itap", Value, 1)                                                                      \
+    X(Par, "par", Flag, 0)                                                                         \
+    X(Sect, "sect", Flag, 0)                                                                       \
+    X(Page, "page", Flag, 0)                                                                       \
+    X(Line, "line", Character, 0x2028)                                                             \
+    X(Column, "column", Character, 0x2028)                                                         \
+    X(Tab, "tab", Character, '\t')                                                                 \
+    X(Emdash, "emdash", Character, 0x2014)                                                         \
+    X(Endash, "endash", Character, 0x2013)                                                         \
+    X(Emspace, "emspace", Character, 0x2003)                                                       \
+    X(Enspace, "enspace", Character, 0x2002)                                                       \
+    X(Qmspace, "qmspace", Character, 0x2005)                                                       \
+    X(Bullet, "bullet", Character, 0x2022)                                                         \
+    X(Lquote, "lquote", Character, 0x2018)                                                         \
+    X(Rquote, "rquote", Character, 0x2019)                                                         \
+    X(Ldblquote, "ldblquote", Character, 0x201C)                                                   \
+    X(Rdblquote, "rdblquote", Character, 0x201D)                                                   \
+    X(Zwj, "zwj", Character, 0x200D)                                                               \
+    X(Zwnj, "zwnj", Character, 0x200C)                                                             \
+    X(Ltrmark, "ltrmark", Character, 0x200E)                                                       \
+    X(Rtlmark, "rtlmark", Character, 0x200F)                                                       \
+    X(Chftn, "chftn", Flag, 0)                                                                     \
+    X(Trowd, "trowd", Flag, 0)                                                                     \
+    X(Trgaph, "trgaph", Value, 0)                                                                  \
+    X(Trleft, "trleft", Value, 0)                                                                  \
+    X(Trql, "trql", Flag, 0)                                                                       \
+    X(Trqr, "trqr", Flag, 0)                                                                       \
+    X(Trqc, "trqc", Flag, 0)                                                                       \
+    X(Cellx, "cellx", Value, 0)                                                                    \
+    X(Cell, "cell", Flag, 0)                                                                       \
+    X(Row, "row", Flag, 0)                                                                         \
+    X(Nestcell, "nestcell", Flag, 0)                                                               \
+    X(Nestrow, "nestrow", Flag, 0)                                                                 \
+    X(Clmgf, "clmgf", Flag, 0)                                                                     \
+    X(Clmrg, "clmrg", Flag, 0)                                                                     \
+    X(Clvmgf, "clvmgf", Flag, 0)                                                                   \
+    X(Clvmrg, "clvmrg", Flag, 0)                                                                   \
+    X(Clcbpat, "clcbpat", Value, 0)                                                                \
+    X(Clcfpat, "clcfpat", Value, 0)                                                                \
+    X(Clshdng, "clshdng", Value, 0)                                                                \
+    X(Clvertalt, "clvertalt", Flag, 0)                                                             \
+    X(Clvertalc, "clvertalc", Flag, 0)                                                             \
+    X(Clvertalb, "clvertalb", Flag, 0)                                                             \
+    X(Clbrdrt, "clbrdrt", Flag, 0)                                                                 \
+    X(Clbrdrl, "clbrdrl", Flag, 0)                                                                 \
+    X(Clbrdrb, "clbrdrb", Flag, 0)                                                                 \
+    X(Clbrdrr, "clbrdrr", Flag, 0)                                                                 \
+    X(Trbrdrt, "trbrdrt", Flag, 0)                                                                 \
+    X(Trbrdrl, "trbrdrl", Flag, 0)                                                                 \
+    X(Trbrdrb, "trbrdrb", Flag, 0)                                                                 \
+    X(Trbrdrr, "trbrdrr", Flag, 0)                                                                 \
+    X(Trbrdrh, "trbrdrh", Flag, 0)                                                                 \
+    X(Trbrdrv, "trbrdrv", Flag, 0)                                                                 \
+    X(Brdrt, "brdrt", Flag, 0)                                                                     \
+    X(Brdrl, "brdrl", Flag, 0)                                                                     \
+    X(Brdrb, "brdrb", Flag, 0)                                                                     \
+    X(Brdrr, "brdrr", Flag, 0)                                                                     \
+    X(Box, "box", Flag, 0)                                                                         \
+    X(Brdrs, "brdrs", Flag, 0)                                                                     \
+    X(Brdrth, "brdrth", Flag, 0)                                                                   \
+    X(Brdrdb, "brdrdb", Flag, 0)                                                                   \
+    X(Brdrdot, "brdrdot", Flag, 0)                                                                 \
+    X(Brdrdash, "brdrdash", Flag, 0)                                                               \
+    X(Brdrhair, "brdrhair", Flag, 0)                                                               \
+    X(Brdrsh, "brdrsh", Flag, 0)                                                                   \
+    X(Brdrnone, "brdrnone", Flag, 0)                                                               \
+    X(Brdrnil, "brdrnil", Flag, 0)                                                                 \
+    X(Brdrtbl, "brdrtbl", Flag, 0)                                                                 \
+    X(Brdrw, "brdrw", Value, 0)                                                                    \
+    X(Brdrcf, "brdrcf", Value, 0)
+
+enum class Word : uint16_t {
+#define KARNOWEX_RTF_ENUM(id, name, kind, def) id,
+    KARNOWEX_RTF_CONTROL_WORDS(KARNOWEX_RTF_ENUM)
+#undef KARNOWEX_RTF_ENUM
+        Unknown
+};
+
+struct ControlWord {
+    std::string_view name;
+    Word word;
+    WordKind kind;
+    int32_t defaultParameter;
+};
+
+// The entry for a control word's name, or nullptr for a word the reader does not know.
+const ControlWord* findControlWord(std::string_view name);
+
+} // namespace karnowex::rtf

@@ -1,0 +1,579 @@
+#include "rtf/DocumentBuilder.h"
+
+#include "rtf/Pictures.h"
+
+#include <QTextDocument>
+#include <QTextTable>
+#include <algorithm>
+#include <map>
+
+namespace karnowex::rtf {
+
+namespace {
+
+// The document's lengths are twips; the viewer's are pixels at 96 dpi.
+constexpr double px(int32_t twips) {
+    return twips / 15.0;
+}
+
+// No length in a document is larger than Word's largest page (22 inches). Qt's layout walks
+// through a huge margin slowly, so larger lengths are taken as this.
+constexpr int32_t kMaxTwips = 31'680;
+constexpr double pxClamped(int32_t twips) {
+    return px(std::clamp(twips, -kMaxTwips, kMaxTwips));
+}
+
+Qt::Alignment qtAlignment(Alignment a) {
+    switch (a) {
+    case Alignment::Right:
+        return Qt::AlignRight;
+    case Alignment::Centre:
+        return Qt::AlignHCenter;
+    case Alignment::Justify:
+        return Qt::AlignJustify;
+    case Alignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+QTextFrameFormat::BorderStyle qtBorderStyle(uint8_t style) {
+    switch (style) {
+    case 2:
+        return QTextFrameFormat::BorderStyle_Double;
+    case 3:
+        return QTextFrameFormat::BorderStyle_Dotted;
+    case 4:
+        return QTextFrameFormat::BorderStyle_Dashed;
+    default:
+        return QTextFrameFormat::BorderStyle_Solid;
+    }
+}
+
+// The background of shaded cells and paragraphs: the pattern colour (\cbpat, \clcbpat) with
+// the given share of the foreground colour (\cfpat, \clcfpat; black when none) mixed in, as
+// \shading and \clshdng ask. Invalid when there is no shading at all.
+QColor shade(int32_t background, int32_t foreground, int32_t shading,
+             const std::vector<QColor>& colours) {
+    const auto colour = [&](int32_t i, QColor fallback) {
+        return i > 0 && i < static_cast<int32_t>(colours.size()) &&
+                       colours[static_cast<size_t>(i)].isValid()
+                   ? colours[static_cast<size_t>(i)]
+                   : fallback;
+    };
+    if (background <= 0 && shading <= 0)
+        return {};
+    QColor back = colour(background, Qt::white);
+    if (shading > 0) {
+        const QColor fore = colour(foreground, Qt::black);
+        const double a = std::min(shading, 10000) / 10000.0;
+        back = QColor::fromRgbF(back.redF() * (1 - a) + fore.redF() * a,
+                                back.greenF() * (1 - a) + fore.greenF() * a,
+                                back.blueF() * (1 - a) + fore.blueF() * a);
+    }
+    return back;
+}
+
+// Where each cell of a table sits on the table's grid of columns.
+struct Placement {
+    int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+    const Cell* cell = nullptr;
+    const CellDef* def = nullptr;
+    const RowDef* rowDef = nullptr;
+};
+
+struct Layout {
+    std::vector<double> widths; // pixels per grid column
+    double left = 0;
+    std::vector<Placement> cells;
+};
+
+// The grid is every cell edge of every row, so rows with different column boundaries line up
+// as the word processor drew them. Too many edges (a hostile \cellx list) are snapped to a
+// coarser grid rather than making thousands of columns.
+Layout layoutTable(const Table& table) {
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> spans(table.rows.size());
+    std::vector<int32_t> edges;
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        const Row& row = table.rows[r];
+        const size_t n = std::min<size_t>(std::max(row.def.cells.size(), row.cells.size()),
+                                          static_cast<size_t>(kMaxColumns));
+        int32_t left = std::clamp(row.def.left, -kMaxTwips, kMaxTwips);
+        edges.push_back(left);
+        for (size_t i = 0; i < n; ++i) {
+            int32_t right = i < row.def.cells.size()
+                                ? std::clamp(row.def.cells[i].right, -kMaxTwips, 2 * kMaxTwips)
+                                : left + 1440;
+            if (right <= left)
+                right = left + 15;
+            spans[r].emplace_back(left, right);
+            edges.push_back(right);
+            left = right;
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    if (edges.size() > static_cast<size_t>(kMaxColumns) + 1) {
+        const double unit =
+            std::max(1.0, (edges.back() - edges.front()) / static_cast<double>(kMaxColumns));
+        for (auto& e : edges)
+            e = edges.front() +
+                static_cast<int32_t>(std::lround((e - edges.front()) / unit) * unit);
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    }
+    const auto snap = [&](int32_t x) {
+        const auto it = std::lower_bound(edges.begin(), edges.end(), x);
+        if (it == edges.end())
+            return static_cast<int>(edges.size()) - 1;
+        if (it != edges.begin() && x - *(it - 1) < *it - x)
+            return static_cast<int>(it - edges.begin()) - 1;
+        return static_cast<int>(it - edges.begin());
+    };
+
+    Layout layout;
+    const int columns = std::max(1, static_cast<int>(edges.size()) - 1);
+    layout.left = edges.empty() ? 0 : px(edges.front());
+    for (int c = 0; c < columns; ++c)
+        layout.widths.push_back(edges.size() > 1 ? std::max(1.0, px(edges[c + 1] - edges[c]))
+                                                 : 100);
+
+    std::vector<int> openAbove(static_cast<size_t>(columns), -1); // a vertical merge's first cell
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        const Row& row = table.rows[r];
+        int previous = -1; // this row's last placed cell
+        int nextColumn = 0;
+        for (size_t i = 0; i < spans[r].size(); ++i) {
+            const CellDef* def = i < row.def.cells.size() ? &row.def.cells[i] : nullptr;
+            const Cell* cell = i < row.cells.size() ? &row.cells[i] : nullptr;
+            int start = std::max(snap(spans[r][i].first), nextColumn);
+            int end = std::max(snap(spans[r][i].second), start + 1);
+            if (start >= columns) {
+                // No room left on the grid (only a hostile \cellx list gets here): left out.
+                continue;
+            }
+            end = std::min(end, columns);
+            nextColumn = end;
+            if (def && def->merged && previous >= 0) {
+                Placement& p = layout.cells[static_cast<size_t>(previous)];
+                p.columnSpan = end - p.column;
+                continue;
+            }
+            if (def && def->verticalMerged && openAbove[static_cast<size_t>(start)] >= 0) {
+                Placement& p =
+                    layout.cells[static_cast<size_t>(openAbove[static_cast<size_t>(start)])];
+                if (p.row + p.rowSpan == static_cast<int>(r)) {
+                    ++p.rowSpan;
+                    continue;
+                }
+            }
+            Placement p;
+            p.row = static_cast<int>(r);
+            p.column = start;
+            p.columnSpan = end - start;
+            p.cell = cell;
+            p.def = def;
+            p.rowDef = &row.def;
+            layout.cells.push_back(p);
+            previous = static_cast<int>(layout.cells.size()) - 1;
+            for (int c = start; c < end; ++c)
+                openAbove[static_cast<size_t>(c)] = def && def->verticalMergeFirst ? previous : -1;
+        }
+    }
+    return layout;
+}
+
+} // namespace
+
+DocumentBuilder::DocumentBuilder(QTextDocument& document) : document_(document) {}
+
+void DocumentBuilder::begin(const Resources& resources) {
+    resources_ = &resources;
+    cursor_ = QTextCursor(&document_);
+    cursor_.movePosition(QTextCursor::End);
+    fresh_ = document_.isEmpty();
+    cursor_.beginEditBlock();
+}
+
+void DocumentBuilder::end() {
+    cursor_.endEditBlock();
+}
+
+QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
+    for (const auto& [props, format] : formats_)
+        if (props == c)
+            return format;
+    QTextCharFormat f;
+    // Text in no known font is shown in the font word processors fall back to.
+    static const QString kDefaultFamily = QStringLiteral("Times New Roman");
+    const QString* family = &kDefaultFamily;
+    if (c.font >= 0 && c.font < static_cast<int32_t>(resources_->fonts.size()) &&
+        !resources_->fonts[static_cast<size_t>(c.font)].family.isEmpty())
+        family = &resources_->fonts[static_cast<size_t>(c.font)].family;
+    f.setFontFamilies(QStringList{*family});
+    f.setFontPointSize(c.halfPoints / 2.0);
+    if (c.bold)
+        f.setFontWeight(QFont::Bold);
+    if (c.italic)
+        f.setFontItalic(true);
+    switch (c.underline) {
+    case Underline::None:
+        break;
+    case Underline::Dotted:
+        f.setUnderlineStyle(QTextCharFormat::DotLine);
+        break;
+    case Underline::Dashed:
+        f.setUnderlineStyle(QTextCharFormat::DashUnderline);
+        break;
+    case Underline::Wave:
+        f.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        break;
+    default:
+        f.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        break;
+    }
+    if (c.strike)
+        f.setFontStrikeOut(true);
+    if (c.vertical > 0)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (c.vertical < 0)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (c.caps)
+        f.setFontCapitalization(QFont::AllUppercase);
+    else if (c.smallCaps)
+        f.setFontCapitalization(QFont::SmallCaps);
+    const auto& colours = resources_->colours;
+    if (c.colour > 0 && c.colour < static_cast<int32_t>(colours.size()) &&
+        colours[static_cast<size_t>(c.colour)].isValid())
+        f.setForeground(colours[static_cast<size_t>(c.colour)]);
+    if (c.background > 0 && c.background < static_cast<int32_t>(colours.size()) &&
+        colours[static_cast<size_t>(c.background)].isValid())
+        f.setBackground(colours[static_cast<size_t>(c.background)]);
+    if (c.link >= 0 && c.link < static_cast<int32_t>(resources_->links.size())) {
+        f.setAnchor(true);
+        f.setAnchorHref(resources_->links[static_cast<size_t>(c.link)]);
+    }
+    // Documents use a few dozen formats; a hostile one that uses more only loses the cache.
+    if (formats_.size() >= 256)
+        formats_.clear();
+    formats_.emplace_back(c, f);
+    return f;
+}
+
+QTextBlockFormat DocumentBuilder::blockFormat(const ParaProps& p) const {
+    QTextBlockFormat f;
+    f.setAlignment(qtAlignment(p.alignment));
+    if (p.leftIndent > 0)
+        f.setLeftMargin(pxClamped(p.leftIndent));
+    if (p.rightIndent > 0)
+        f.setRightMargin(pxClamped(p.rightIndent));
+    if (p.firstIndent != 0)
+        f.setTextIndent(pxClamped(p.firstIndent));
+    f.setTopMargin(pxClamped(std::max(0, p.spaceBefore)));
+    f.setBottomMargin(pxClamped(std::max(0, p.spaceAfter)));
+    if (p.lineSpacing > 0 && p.lineMultiple)
+        f.setLineHeight(std::min(p.lineSpacing * 100.0 / 240.0, 1000.0),
+                        QTextBlockFormat::ProportionalHeight);
+    else if (p.lineSpacing > 0)
+        f.setLineHeight(pxClamped(p.lineSpacing), QTextBlockFormat::MinimumHeight);
+    else if (p.lineSpacing < 0)
+        f.setLineHeight(pxClamped(-std::max(p.lineSpacing, -kMaxTwips)),
+                        QTextBlockFormat::FixedHeight);
+    if (p.pageBreakBefore)
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (const QColor back = shade(p.background, p.foreground, p.shading, resources_->colours);
+        back.isValid())
+        f.setBackground(back);
+    // RTF measures tab stops from the paragraphs' common left edge; Qt from where the first
+    // line starts, first-line indent included. Tabs stand mostly on first lines (list labels,
+    // contents lines), so the stops are placed for the first line.
+    const int32_t origin =
+        std::clamp(p.leftIndent, 0, kMaxTwips) + std::clamp(p.firstIndent, -kMaxTwips, kMaxTwips);
+    QList<QTextOption::Tab> tabs;
+    for (int i = 0; i < p.tabCount; ++i) {
+        if (p.tabs[static_cast<size_t>(i)] <= origin || p.tabs[static_cast<size_t>(i)] > kMaxTwips)
+            continue;
+        static constexpr QTextOption::TabType kTypes[] = {
+            QTextOption::LeftTab, QTextOption::RightTab, QTextOption::CenterTab,
+            QTextOption::DelimiterTab};
+        tabs.append(QTextOption::Tab(
+            px(p.tabs[static_cast<size_t>(i)] - origin),
+            kTypes[static_cast<int>(p.tabKinds[static_cast<size_t>(i)])],
+            p.tabKinds[static_cast<size_t>(i)] == TabKind::Decimal ? QChar(u',') : QChar()));
+    }
+    // A hanging indent also stops a tab where the text's left edge is, as word processors do
+    // for list labels.
+    if (p.firstIndent < 0 && p.leftIndent > 0 &&
+        std::none_of(tabs.begin(), tabs.end(),
+                     [&](const QTextOption::Tab& t) { return t.position == px(-p.firstIndent); }))
+        tabs.append(QTextOption::Tab(pxClamped(-p.firstIndent), QTextOption::LeftTab));
+    if (!tabs.isEmpty()) {
+        std::sort(tabs.begin(), tabs.end(),
+                  [](const QTextOption::Tab& a, const QTextOption::Tab& b) {
+                      return a.position < b.position;
+                  });
+        f.setTabPositions(tabs);
+    }
+    return f;
+}
+
+QTextImageFormat DocumentBuilder::imageFormat(int index) {
+    const Picture& picture = resources_->pictures[static_cast<size_t>(index)];
+    QTextImageFormat f;
+    QString name;
+    if (picture.placeholder) {
+        const QSize size = placeholderSize(picture.width, picture.height);
+        name = QStringLiteral("rtf-frame:%1x%2").arg(size.width()).arg(size.height());
+        if (placeholders_.insert({size.width(), size.height()}).second)
+            document_.addResource(QTextDocument::ImageResource, QUrl(name), placeholderImage(size));
+    } else {
+        name = QStringLiteral("rtf-picture:%1").arg(index);
+        if (registered_.size() <= static_cast<size_t>(index))
+            registered_.resize(static_cast<size_t>(index) + 1);
+        if (!registered_[static_cast<size_t>(index)]) {
+            registered_[static_cast<size_t>(index)] = true;
+            // The encoded bytes: the document decodes them the first time the picture is drawn.
+            document_.addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
+        }
+    }
+    f.setName(name);
+    f.setWidth(picture.width);
+    f.setHeight(picture.height);
+    return f;
+}
+
+void DocumentBuilder::insertParagraph(QTextCursor& cursor, bool& fresh, const Paragraph& p,
+                                      bool cellStart) {
+    QTextBlockFormat bf = blockFormat(p.props);
+    if (breakBefore_ && &cursor == &cursor_) {
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        breakBefore_ = false;
+    }
+    const QTextCharFormat first =
+        p.spans.empty() ? QTextCharFormat() : charFormat(p.spans.front().props);
+    if (fresh) {
+        cursor.setBlockFormat(bf);
+        // A cell's first block keeps its char format in the cell's own marker, which holds the
+        // cell's format: it must not be overwritten.
+        if (!cellStart)
+            cursor.setBlockCharFormat(first);
+        fresh = false;
+    } else {
+        cursor.insertBlock(bf, first);
+    }
+    // A paragraph too long for Qt to lay out in linear time goes on in a further block.
+    qsizetype blockCharacters = 0;
+    int blockRuns = 0;
+    const auto continueIfFull = [&](qsizetype more) {
+        if (blockRuns < kMaxBlockRuns && blockCharacters + more <= kMaxBlockCharacters)
+            return;
+        QTextBlockFormat next = bf;
+        next.setTextIndent(0);
+        next.setTopMargin(0);
+        next.clearProperty(QTextFormat::PageBreakPolicy);
+        cursor.insertBlock(next);
+        blockCharacters = 0;
+        blockRuns = 0;
+    };
+    const qsizetype size = p.text.size();
+    for (size_t i = 0; i < p.spans.size(); ++i) {
+        const Span& span = p.spans[i];
+        const qsizetype end = i + 1 < p.spans.size() ? p.spans[i + 1].start : size;
+        if (span.picture >= 0 && span.picture < static_cast<int32_t>(resources_->pictures.size())) {
+            continueIfFull(1);
+            QTextImageFormat image = imageFormat(span.picture);
+            image.merge(charFormat(span.props));
+            cursor.insertImage(image);
+            ++blockCharacters;
+            ++blockRuns;
+            continue;
+        }
+        const QTextCharFormat format = charFormat(span.props);
+        for (qsizetype at = span.start; at < end;) {
+            continueIfFull(std::min<qsizetype>(end - at, 1));
+            qsizetype take = std::min(end - at, kMaxBlockCharacters - blockCharacters);
+            if (take < end - at) {
+                // Break after a space near the limit rather than inside a word.
+                const qsizetype space = p.text.lastIndexOf(u' ', at + take - 1);
+                if (space >= at + take / 2)
+                    take = space + 1 - at;
+            }
+            cursor.insertText(QString::fromRawData(p.text.constData() + at, take), format);
+            at += take;
+            blockCharacters += take;
+            ++blockRuns;
+        }
+    }
+}
+
+void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks) {
+    bool fresh = true;
+    bool cellStart = true;
+    for (const Block& block : blocks) {
+        if (block.table)
+            insertTable(cursor, fresh, *block.table);
+        else
+            insertParagraph(cursor, fresh, block.paragraph, cellStart);
+        cellStart = false;
+    }
+}
+
+namespace {
+
+// Padding from \trgaph, shading, the four borders and the vertical alignment of one cell. The
+// first row of a piece that continues a split table leaves its top border to the row above, so
+// the seam is one line, not two.
+QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, int rows,
+                                int columns, bool continues) {
+    QTextTableCellFormat cf;
+    const double gap = p.rowDef && p.rowDef->gap > 0 ? std::min(px(p.rowDef->gap), 100.0) : 2.0;
+    cf.setLeftPadding(gap);
+    cf.setRightPadding(gap);
+    const auto& colours = resources.colours;
+    const auto colour = [&](int32_t i, QColor fallback) {
+        return i > 0 && i < static_cast<int32_t>(colours.size()) &&
+                       colours[static_cast<size_t>(i)].isValid()
+                   ? colours[static_cast<size_t>(i)]
+                   : fallback;
+    };
+    const CellDef none;
+    const CellDef& d = p.def ? *p.def : none;
+    if (const QColor back = shade(d.background, d.foreground, d.shading, colours); back.isValid())
+        cf.setBackground(back);
+    // A cell without a border of its own on a side takes the row's: the outer edge of the table
+    // on its outside, the inner lines (\trbrdrh, \trbrdrv) inside.
+    const RowDef noRow;
+    const RowDef& r = p.rowDef ? *p.rowDef : noRow;
+    const auto pick = [](const Border& own, const Border& row) -> const Border& {
+        return own.style != 0 ? own : row;
+    };
+    const Border& top = pick(d.top, p.row == 0 ? r.top : r.horizontal);
+    const Border& bottom = pick(d.bottom, p.row + p.rowSpan >= rows ? r.bottom : r.horizontal);
+    const Border& left = pick(d.left, p.column == 0 ? r.left_ : r.vertical);
+    const Border& right = pick(d.right_, p.column + p.columnSpan >= columns ? r.right : r.vertical);
+    const auto border = [&](const Border& b, auto setWidth, auto setStyle, auto setBrush) {
+        if (b.style == 0 || b.width <= 0)
+            return;
+        (cf.*setWidth)(std::max(1.0, px(b.width)));
+        (cf.*setStyle)(qtBorderStyle(b.style));
+        (cf.*setBrush)(colour(b.colour, Qt::black));
+    };
+    if (!continues)
+        border(top, &QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setTopBorderStyle,
+               &QTextTableCellFormat::setTopBorderBrush);
+    border(left, &QTextTableCellFormat::setLeftBorder, &QTextTableCellFormat::setLeftBorderStyle,
+           &QTextTableCellFormat::setLeftBorderBrush);
+    border(bottom, &QTextTableCellFormat::setBottomBorder,
+           &QTextTableCellFormat::setBottomBorderStyle,
+           &QTextTableCellFormat::setBottomBorderBrush);
+    border(right, &QTextTableCellFormat::setRightBorder, &QTextTableCellFormat::setRightBorderStyle,
+           &QTextTableCellFormat::setRightBorderBrush);
+    if (d.verticalAlignment == VerticalAlignment::Centre)
+        cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    else if (d.verticalAlignment == VerticalAlignment::Bottom)
+        cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    return cf;
+}
+
+} // namespace
+
+void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table& table) {
+    if (table.rows.empty())
+        return;
+    const Layout layout = layoutTable(table);
+    const int columns = static_cast<int>(layout.widths.size());
+    const int rows = static_cast<int>(table.rows.size());
+
+    QList<QTextLength> widths;
+    for (const double w : layout.widths)
+        widths.append(QTextLength(QTextLength::FixedLength, w));
+
+    // Rows a vertical merge reaches down to, so that a piece never cuts a merged cell in two.
+    std::vector<int> reach(static_cast<size_t>(rows), 0);
+    for (const Placement& p : layout.cells)
+        reach[static_cast<size_t>(p.row)] =
+            std::max(reach[static_cast<size_t>(p.row)], p.row + p.rowSpan);
+
+    if (!fresh) {
+        cursor.insertBlock(QTextBlockFormat());
+    }
+    size_t next = 0; // the first placement not yet inserted
+    for (int start = 0; start < rows;) {
+        int stop = std::min(start + kRowsPerPiece, rows);
+        for (int r = start, furthest = stop; r < stop && r < rows; ++r) {
+            furthest = std::max(furthest, reach[static_cast<size_t>(r)]);
+            if (furthest > stop && stop - start < 10 * kRowsPerPiece)
+                stop = std::min(furthest, rows);
+        }
+        QTextTableFormat tf;
+        tf.setBorder(0);
+        tf.setBorderCollapse(true);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(0);
+        tf.setMargin(0);
+        tf.setColumnWidthConstraints(widths);
+        tf.setAlignment(qtAlignment(table.rows[static_cast<size_t>(start)].def.alignment));
+        if (layout.left > 0)
+            tf.setLeftMargin(layout.left);
+        QTextTable* t = cursor.insertTable(stop - start, columns, tf);
+        size_t last = next;
+        while (last < layout.cells.size() && layout.cells[last].row < stop)
+            ++last;
+        // Formats first: setting a cell's format replaces the spans that merging stores in it.
+        for (size_t i = next; i < last; ++i) {
+            const Placement& p = layout.cells[i];
+            t->cellAt(p.row - start, p.column)
+                .setFormat(cellFormat(p, *resources_, rows, columns, start > 0 && p.row == start));
+        }
+        for (size_t i = next; i < last; ++i) {
+            const Placement& p = layout.cells[i];
+            const int rowSpan = std::min(p.rowSpan, stop - p.row);
+            if (rowSpan > 1 || p.columnSpan > 1)
+                t->mergeCells(p.row - start, p.column, rowSpan, p.columnSpan);
+        }
+        for (size_t i = next; i < last; ++i) {
+            const Placement& p = layout.cells[i];
+            if (p.cell) {
+                QTextCursor c = t->cellAt(p.row - start, p.column).firstCursorPosition();
+                insertBlocks(c, p.cell->blocks);
+            }
+        }
+        next = last;
+        cursor = t->lastCursorPosition();
+        cursor.movePosition(QTextCursor::NextBlock);
+        start = stop;
+    }
+    fresh = true;
+}
+
+void DocumentBuilder::paragraph(const Paragraph& paragraph) {
+    insertParagraph(cursor_, fresh_, paragraph);
+}
+
+void DocumentBuilder::table(const Table& table) {
+    insertTable(cursor_, fresh_, table);
+}
+
+void DocumentBuilder::insertRule() {
+    QTextBlockFormat rule;
+    rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                     QTextLength(QTextLength::PercentageLength, 100));
+    if (fresh_) {
+        cursor_.setBlockFormat(rule);
+        fresh_ = false;
+    } else {
+        cursor_.insertBlock(rule);
+    }
+}
+
+void DocumentBuilder::pageBreak() {
+    insertRule();
+    breakBefore_ = true;
+}
+
+void DocumentBuilder::footnotes(const std::vector<Paragraph>& notes) {
+    insertRule();
+    for (const Paragraph& note : notes)
+        insertParagraph(cursor_, fresh_, note);
+}
+
+} // namespace karnowex::rtf

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "rtf/Builder.h"
+#include "rtf/Model.h"
+
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <set>
+#include <utility>
+#include <vector>
+
+class QTextDocument;
+class QTextTable;
+
+namespace karnowex::rtf {
+
+// Builds what the viewer shows into a QTextDocument, appending at its end. Pictures are handed
+// to the document as their undecoded bytes with their shown size set, so layout never decodes
+// them and painting decodes each once, on first sight.
+class DocumentBuilder final : public Builder {
+public:
+    explicit DocumentBuilder(QTextDocument& document);
+
+    void begin(const Resources& resources) override;
+    void paragraph(const Paragraph& paragraph) override;
+    void table(const Table& table) override;
+    void pageBreak() override;
+    void footnotes(const std::vector<Paragraph>& notes) override;
+    void end() override;
+
+    // A long table is built as consecutive tables of at most this many rows, sharing their
+    // column widths and with no gap between them: each piece is laid out on its own, so the
+    // first screen of a long table does not wait for the whole table.
+    static constexpr int kRowsPerPiece = 20;
+
+    // Qt lays out a paragraph in time that grows with the square of its formatting runs, and of
+    // its length when nothing in it may break a line. Paragraphs beyond these limits (hostile
+    // ones: real paragraphs stay far below) go on in a further block of the same format.
+    static constexpr int kMaxBlockRuns = 500;
+    static constexpr qsizetype kMaxBlockCharacters = 20'000;
+
+private:
+    QTextCharFormat charFormat(const CharProps& props);
+    QTextBlockFormat blockFormat(const ParaProps& props) const;
+
+    void insertParagraph(QTextCursor& cursor, bool& fresh, const Paragraph& paragraph,
+                         bool cellStart = false);
+    void insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks);
+    void insertTable(QTextCursor& cursor, bool& fresh, const Table& table);
+    QTextImageFormat imageFormat(int picture);
+    void insertRule();
+
+    QTextDocument& document_;
+    QTextCursor cursor_;
+    bool fresh_ = true; // the cursor's block is empty and has not been used yet
+    const Resources* resources_ = nullptr;
+    std::vector<std::pair<CharProps, QTextCharFormat>> formats_;
+    std::vector<bool> registered_;               // pictures already handed to the document
+    std::set<std::pair<int, int>> placeholders_; // sizes of the frames already made
+    bool breakBefore_ = false;                   // the next block starts a new page when printed
+};
+
+} // namespace karnowex::rtf

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace karnowex::rtf {
+
+// Word keeps nine levels a list.
+inline constexpr int kListLevels = 9;
+
+// One level of a list in \listtable.
+struct ListLevel {
+    int32_t format =
+        0; // \levelnfc: 0 decimal, 1/2 Roman, 3/4 letters, 22 two digits, 23 bullet, 255 none
+    int32_t start = 1; // \levelstartat
+    // \leveltext as written, (is a \u character, value), until the level's font is known.
+    std::vector<std::pair<bool, char32_t>> written;
+    // The decoded label: a character below kListLevels stands for the number of that level.
+    QString label;
+};
+
+// The numbering that \listtable and \listoverridetable define, and the count of each list as
+// its paragraphs are read. Word writes each number into the paragraph's \listtext as well; the
+// label made here is for paragraphs that come without one.
+class ListNumbering {
+public:
+    void beginList();
+    void setListId(int32_t id);
+    // A new level of the list begun last, or nullptr past the ninth.
+    ListLevel* beginLevel();
+    // \listoverride: paragraphs with \lsN follow the list \listid.
+    void addOverride(int32_t ls, int32_t listId);
+
+    // Counts one paragraph of list \lsN at the level and returns its label ("3.", "4.a", "•"),
+    // empty when the list is unknown or its level shows none.
+    QString next(int32_t ls, int level);
+
+private:
+    struct List {
+        int32_t id = 0;
+        std::vector<ListLevel> levels;
+    };
+    std::vector<List> lists_;
+    std::unordered_map<int32_t, int32_t> overrides_;             // \ls -> \listid
+    std::unordered_map<int32_t, std::vector<int32_t>> counters_; // \ls -> a number per level
+};
+
+// A number as a level's format writes it.
+QString listNumber(int32_t n, int32_t format);
+
+} // namespace karnowex::rtf

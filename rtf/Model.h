@@ -1,0 +1,179 @@
+#pragma once
+
+// What the reader hands its builders: paragraphs with formatted spans, whole tables, and the
+// document's tables of fonts, colours, links and pictures. Measurements stay in the document's
+// own units (twips, half-points) so that every conversion happens in one place per builder.
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace karnowex::rtf {
+
+enum class Underline : uint8_t { None, Single, Double, Dotted, Dashed, Wave, Thick, Words };
+enum class Alignment : uint8_t { Left, Right, Centre, Justify };
+enum class TabKind : uint8_t { Left, Right, Centre, Decimal };
+
+// A paragraph keeps this many tab stops; Word's dialog allows fewer, and a fixed array keeps the
+// state a plain value that copies without allocating.
+inline constexpr int kMaxTabStops = 16;
+
+// Character properties, reset by \plain.
+struct CharProps {
+    bool bold = false;                     // \b
+    bool italic = false;                   // \i
+    bool strike = false;                   // \strike \striked
+    bool hidden = false;                   // \v \webhidden
+    bool caps = false;                     // \caps
+    bool smallCaps = false;                // \scaps
+    Underline underline = Underline::None; // \ul and its kinds, \ulnone
+    int8_t vertical = 0;                   // \super = 1, \sub = -1, \nosupersub = 0
+    int32_t font = -1;                     // \f, as an index into Resources::fonts
+    int32_t halfPoints = 24;               // \fs
+    int32_t colour = 0;     // \cf, an index into Resources::colours; 0 is "automatic"
+    int32_t background = 0; // \highlight \cb \chcbpat; 0 is none
+    int32_t link = -1;      // the hyperlink field whose result this is, in Resources::links
+
+    bool operator==(const CharProps&) const = default;
+};
+
+// Paragraph properties, reset by \pard. Lengths in twips.
+struct ParaProps {
+    Alignment alignment = Alignment::Left;        // \ql \qr \qc \qj
+    int32_t leftIndent = 0;                       // \li
+    int32_t rightIndent = 0;                      // \ri
+    int32_t firstIndent = 0;                      // \fi
+    int32_t spaceBefore = 0;                      // \sb
+    int32_t spaceAfter = 0;                       // \sa
+    int32_t lineSpacing = 0;                      // \sl: 0 single, > 0 at least, < 0 exactly
+    bool lineMultiple = false;                    // \slmult1: \sl is in 240ths of a line
+    bool pageBreakBefore = false;                 // \pagebb
+    bool inTable = false;                         // \intbl
+    int32_t nesting = 0;                          // \itap
+    int32_t style = 0;                            // \s
+    int32_t list = 0;                             // \ls: the list the paragraph is numbered in
+    int32_t listLevel = 0;                        // \ilvl
+    int32_t background = 0;                       // \cbpat, a colour index
+    int32_t foreground = 0;                       // \cfpat
+    int32_t shading = 0;                          // \shading, hundredths of a percent
+    uint8_t tabCount = 0;                         // \tx, in the order written
+    std::array<TabKind, kMaxTabStops> tabKinds{}; // \tqr \tqc \tqdec before each \tx
+    std::array<int32_t, kMaxTabStops> tabs{};
+
+    bool operator==(const ParaProps&) const = default;
+};
+
+// One stretch of a paragraph's text in one format. A picture is one U+FFFC in the text with a
+// span of its own.
+struct Span {
+    qsizetype start = 0;
+    CharProps props;
+    int32_t picture = -1; // an index into Resources::pictures
+};
+
+struct Paragraph {
+    ParaProps props;
+    QString text;
+    std::vector<Span> spans;
+
+    bool empty() const { return text.isEmpty(); }
+    void clear() {
+        text.clear();
+        spans.clear();
+    }
+};
+
+struct Font {
+    QString family;
+    int32_t codePage = 0; // 0: the document's own code page
+};
+
+struct Picture {
+    enum class Kind : uint8_t { Png, Jpeg, Bitmap, Metafile, Unknown };
+    Kind kind = Kind::Unknown;
+    QByteArray
+        data; // as decoded from hex or \bin; a device-independent bitmap gets its file header
+    double width = 0; // the size shown, in pixels at 96 dpi
+    double height = 0;
+    bool placeholder = false; // shown as a frame: a metafile, or a bitmap too large to decode
+};
+
+struct Border {
+    int32_t width = 0;  // \brdrw in twips; 0 is no border
+    int32_t colour = 0; // \brdrcf
+    uint8_t style = 0;  // 0 none, 1 single, 2 double, 3 dotted, 4 dashed
+};
+
+enum class VerticalAlignment : uint8_t { Top, Centre, Bottom };
+
+// A cell's definition in the row's \trowd ... \cellx list, reset by each \cellx.
+struct CellDef {
+    int32_t right = 0;               // \cellx, from the row's left edge
+    bool mergeFirst = false;         // \clmgf
+    bool merged = false;             // \clmrg
+    bool verticalMergeFirst = false; // \clvmgf
+    bool verticalMerged = false;     // \clvmrg
+    int32_t background = 0;          // \clcbpat
+    int32_t foreground = 0;          // \clcfpat
+    int32_t shading = 0;             // \clshdng, in hundredths of a percent
+    VerticalAlignment verticalAlignment = VerticalAlignment::Top;
+    Border top, left, bottom, right_;
+};
+
+// A row's definition, reset by \trowd.
+struct RowDef {
+    int32_t left = 0; // \trleft
+    int32_t gap = 0;  // \trgaph, half the space between cells
+    Alignment alignment = Alignment::Left;
+    Border top, left_, bottom, right, horizontal, vertical; // \trbrdr*
+    std::vector<CellDef> cells;
+};
+
+struct Table;
+
+// A cell holds paragraphs and nested tables in order.
+struct Block {
+    Paragraph paragraph;
+    std::unique_ptr<Table> table; // set for a nested table; the paragraph is then unused
+};
+
+struct Cell {
+    std::vector<Block> blocks;
+};
+
+struct Row {
+    RowDef def;
+    std::vector<Cell> cells;
+};
+
+struct Table {
+    std::vector<Row> rows;
+};
+
+struct Resources {
+    std::vector<Font> fonts;
+    std::vector<QColor> colours; // index 0 is "automatic" (invalid)
+    std::vector<QString> links;
+    std::vector<Picture> pictures;
+};
+
+// Caps that keep hostile input from costing more than its own size.
+inline constexpr int kMaxGroupDepth = 2048; // deeper groups share their parent's state
+// \itap beyond this is taken as this. Qt lays a nested table out again for every pass over its
+// parent, so layout time doubles with each level: six levels cost milliseconds, sixteen cost
+// seconds. Word documents rarely nest more than three.
+inline constexpr int kMaxTableDepth = 6;
+inline constexpr int kMaxColumns = 64;         // Word's own limit is 63 cells a row
+inline constexpr int kMaxPictureSide = 20'000; // pixels shown, after scaling
+// A bitmap whose header claims more pixels than this is shown as a frame: 32 M pixels is what
+// Qt's own image allocation limit (128 MB at four bytes a pixel) lets it decode anyway.
+inline constexpr qint64 kMaxPicturePixels = 32'000'000;
+// A style keeps at most this many of its control words for replay, so applying a hostile style
+// costs a bounded amount each time.
+inline constexpr int kMaxStyleWords = 256;
+
+} // namespace karnowex::rtf

@@ -1,0 +1,273 @@
+#pragma once
+
+// The stable entry of the RTF reader for anything that only needs tokens (the fuzz targets, the
+// "tokenize alone" benchmark, the tests): `tokenize(bytes, listener)` walks the bytes once and
+// calls the listener back. It knows only bytes; it never touches Qt's GUI classes.
+//
+// A listener is any type with these members (a template parameter, so there is no virtual call
+// per token):
+//
+//     void groupOpen();                                   // {
+//     void groupClose();                                  // }
+//     Flow controlWord(std::string_view name, bool hasParameter, int32_t parameter);
+//     Flow controlSymbol(char symbol);                    // \~ \- \_ \* \| \: \{ \} \\ ...
+//     void text(std::string_view bytes);                  // raw bytes, CR and LF removed
+//     void hexByte(uint8_t byte);                         // \'hh
+//     void unicode(char32_t codePoint);                   // \uN, its fallback already skipped
+//     void binary(std::string_view bytes);                // the data of \binN
+//
+// Returning Flow::SkipGroup from controlWord or controlSymbol makes the tokenizer skip the rest
+// of the current group without reporting it; groupClose() is still called for its closing brace
+// (or at the end of the stream if the brace is missing), so the listener's own stack stays in
+// step. That is how an unknown `{\*\dest ...}` costs one quick scan and nothing else.
+//
+// The tokenizer itself keeps the \ucN skip count per group, because the fallback characters
+// after \uN are counted in tokens, which only the tokenizer sees.
+
+#include <QByteArrayView>
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace karnowex::rtf {
+
+enum class Flow { Continue, SkipGroup };
+
+// Word writes at most 32 letters in a control word; longer names are cut there (the remaining
+// letters are consumed and ignored), so a name never needs more than a fixed buffer.
+inline constexpr int kMaxControlWordLength = 32;
+
+// A numeric parameter saturates at +-kMaxParameter however many digits follow; the digits are
+// all consumed, so a megabyte of digits is one token read in linear time.
+inline constexpr int32_t kMaxParameter = 2'000'000'000;
+
+// \ucN beyond this is taken as this: no writer uses more than a few fallback bytes, and a huge
+// count would silently swallow the document.
+inline constexpr int32_t kMaxUnicodeSkip = 16;
+
+namespace detail {
+
+inline bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+template <class Listener> class Tokenizer {
+public:
+    Tokenizer(std::string_view bytes, Listener& listener)
+        : p_(bytes.data()), end_(bytes.data() + bytes.size()), listener_(listener) {
+        ucStack_.push_back(1);
+    }
+
+    void run() {
+        while (p_ < end_) {
+            const char c = *p_;
+            if (c == '\\') {
+                ++p_;
+                escape();
+            } else if (c == '{') {
+                ++p_;
+                ucStack_.push_back(ucStack_.back());
+                skip_ = 0;
+                listener_.groupOpen();
+            } else if (c == '}') {
+                ++p_;
+                closeGroup();
+            } else if (c == '\r' || c == '\n') {
+                ++p_;
+            } else {
+                plainText();
+            }
+        }
+        // A stream cut short still closes every group it opened, so the listener finishes its
+        // pending output exactly as for a well-formed end.
+        while (ucStack_.size() > 1) {
+            closeGroup();
+        }
+    }
+
+private:
+    void closeGroup() {
+        if (ucStack_.size() > 1)
+            ucStack_.pop_back();
+        skip_ = 0;
+        listener_.groupClose();
+    }
+
+    void plainText() {
+        const char* start = p_;
+        while (p_ < end_) {
+            const char c = *p_;
+            if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n')
+                break;
+            ++p_;
+        }
+        std::string_view run(start, static_cast<size_t>(p_ - start));
+        if (skip_ > 0) {
+            const size_t n = std::min(static_cast<size_t>(skip_), run.size());
+            skip_ -= static_cast<int32_t>(n);
+            run.remove_prefix(n);
+        }
+        if (!run.empty())
+            listener_.text(run);
+    }
+
+    void escape() {
+        if (p_ >= end_)
+            return;
+        const char c = *p_;
+        if (isLetter(c)) {
+            controlWord();
+            return;
+        }
+        ++p_;
+        if (c == '\'') {
+            const int hi = p_ < end_ ? hexValue(*p_) : -1;
+            if (hi < 0)
+                return;
+            ++p_;
+            const int lo = p_ < end_ ? hexValue(*p_) : -1;
+            int value = hi;
+            if (lo >= 0) {
+                ++p_;
+                value = hi * 16 + lo;
+            }
+            if (skip_ > 0) {
+                --skip_;
+                return;
+            }
+            listener_.hexByte(static_cast<uint8_t>(value));
+            return;
+        }
+        // The fallback of \uN is text and \'hh only: a control word or symbol ends it and is
+        // read, as Word and LibreOffice read "\u8226\tab".
+        skip_ = 0;
+        if (c == '\r' || c == '\n') {
+            // A backslash before a line end is a paragraph mark in every reader.
+            dispatch(listener_.controlWord("par", false, 0));
+            return;
+        }
+        dispatch(listener_.controlSymbol(c));
+    }
+
+    void controlWord() {
+        char name[kMaxControlWordLength];
+        int length = 0;
+        while (p_ < end_ && isLetter(*p_)) {
+            if (length < kMaxControlWordLength)
+                name[length++] = *p_;
+            ++p_;
+        }
+        bool negative = false;
+        bool hasParameter = false;
+        int64_t value = 0;
+        if (p_ < end_ && *p_ == '-' && p_ + 1 < end_ && isDigit(p_[1])) {
+            negative = true;
+            ++p_;
+        }
+        while (p_ < end_ && isDigit(*p_)) {
+            hasParameter = true;
+            if (value < kMaxParameter)
+                value = value * 10 + (*p_ - '0');
+            ++p_;
+        }
+        if (value > kMaxParameter)
+            value = kMaxParameter;
+        const int32_t parameter = static_cast<int32_t>(negative ? -value : value);
+        if (p_ < end_ && *p_ == ' ')
+            ++p_;
+        const std::string_view word(name, static_cast<size_t>(length));
+
+        if (word == "bin" && hasParameter) {
+            // The claimed length never reaches past the stream's end.
+            const auto left = static_cast<size_t>(end_ - p_);
+            const size_t n = parameter > 0 ? std::min(static_cast<size_t>(parameter), left) : 0;
+            const std::string_view data(p_, n);
+            p_ += n;
+            if (skip_ > 0) {
+                --skip_;
+                return;
+            }
+            listener_.binary(data);
+            return;
+        }
+        skip_ = 0;
+        if (word == "u" && hasParameter) {
+            // Word writes code points above U+7FFF as negative 16-bit numbers.
+            const int32_t code = parameter < 0 ? parameter + 65536 : parameter;
+            listener_.unicode(static_cast<char32_t>(code < 0 ? 0xFFFD : code));
+            skip_ = ucStack_.back();
+            return;
+        }
+        if (word == "uc" && hasParameter)
+            ucStack_.back() = parameter < 0 ? 0 : std::min(parameter, kMaxUnicodeSkip);
+        dispatch(listener_.controlWord(word, hasParameter, parameter));
+    }
+
+    void dispatch(Flow flow) {
+        if (flow == Flow::SkipGroup)
+            skipGroup();
+    }
+
+    // Skips to the brace that closes the current group, honouring escaped braces and \bin data,
+    // and reports that brace as a normal groupClose().
+    void skipGroup() {
+        int depth = 0;
+        while (p_ < end_) {
+            const char c = *p_++;
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (depth == 0) {
+                    closeGroup();
+                    return;
+                }
+                --depth;
+            } else if (c == '\\' && p_ < end_) {
+                if (*p_ == 'b' && end_ - p_ > 3 && p_[1] == 'i' && p_[2] == 'n' && isDigit(p_[3])) {
+                    p_ += 3;
+                    int64_t n = 0;
+                    while (p_ < end_ && isDigit(*p_)) {
+                        if (n < kMaxParameter)
+                            n = n * 10 + (*p_ - '0');
+                        ++p_;
+                    }
+                    if (p_ < end_ && *p_ == ' ')
+                        ++p_;
+                    p_ += std::min(n, static_cast<int64_t>(end_ - p_));
+                } else {
+                    ++p_;
+                }
+            }
+        }
+    }
+
+    const char* p_;
+    const char* end_;
+    Listener& listener_;
+    // One byte per open group, so even hundreds of thousands of nested groups stay small.
+    std::vector<int8_t> ucStack_;
+    int32_t skip_ = 0;
+};
+
+} // namespace detail
+
+template <class Listener> void tokenize(QByteArrayView bytes, Listener& listener) {
+    detail::Tokenizer<Listener> tokenizer(
+        std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), listener);
+    tokenizer.run();
+}
+
+} // namespace karnowex::rtf

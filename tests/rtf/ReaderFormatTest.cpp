@@ -1,0 +1,171 @@
+// Character and paragraph formats as the built document carries them, and styles.
+#include "RtfTestSupport.h"
+
+#include <QTextBlockFormat>
+#include <QTextDocument>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace karnowex::rtf::test {
+namespace {
+
+constexpr const char* kTables =
+    R"({\fonttbl{\f0\froman\fcharset204 Times New Roman;}{\f1\fswiss\fcharset204 Arial;}})"
+    R"({\colortbl;\red255\green0\blue0;\red0\green0\blue255;\red255\green255\blue0;})";
+
+std::string doc(const std::string& body) {
+    return std::string(R"({\rtf1\ansi\ansicpg1251\deff0)") + kTables + body + "}";
+}
+
+struct CharCase {
+    const char* name;
+    const char* body; // the word "X" carries the format under test
+    std::function<bool(const QTextCharFormat&)> holds;
+};
+
+void PrintTo(const CharCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CharFormats : public testing::TestWithParam<CharCase> {};
+
+TEST_P(CharFormats, Apply) {
+    const auto document = build(doc(std::string("plain ") + GetParam().body + " plain"));
+    EXPECT_TRUE(GetParam().holds(charFormatAt(*document, "X")));
+    // The format ends where its group or its off-switch says.
+    const QTextCharFormat after = charFormatAt(*document, "plain");
+    EXPECT_FALSE(after.fontWeight() == QFont::Bold || after.fontItalic() || after.fontUnderline() ||
+                 after.fontStrikeOut() ||
+                 after.verticalAlignment() != QTextCharFormat::AlignNormal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, CharFormats,
+    testing::Values(
+        CharCase{"bold", R"({\b X})", [](auto& f) { return f.fontWeight() == QFont::Bold; }},
+        CharCase{"bold_off", R"(\b X\b0)", [](auto& f) { return f.fontWeight() == QFont::Bold; }},
+        CharCase{"italic", R"({\i X})", [](auto& f) { return f.fontItalic(); }},
+        CharCase{"underline", R"({\ul X})", [](auto& f) { return f.fontUnderline(); }},
+        CharCase{"underline_none", R"(\ul X\ulnone)", [](auto& f) { return f.fontUnderline(); }},
+        CharCase{"double_underline", R"({\uldb X})", [](auto& f) { return f.fontUnderline(); }},
+        CharCase{"strike", R"({\strike X})", [](auto& f) { return f.fontStrikeOut(); }},
+        CharCase{
+            "superscript", R"({\super X})",
+            [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSuperScript; }},
+        CharCase{"subscript", R"({\sub X}\nosupersub)",
+                 [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSubScript; }},
+        CharCase{"font", R"({\f1 X})",
+                 [](auto& f) { return f.fontFamilies().toStringList() == QStringList{"Arial"}; }},
+        CharCase{"size", R"({\fs40 X})", [](auto& f) { return f.fontPointSize() == 20; }},
+        CharCase{"colour", R"({\cf1 X})",
+                 [](auto& f) { return f.foreground().color() == QColor(255, 0, 0); }},
+        CharCase{"highlight", R"({\highlight3 X})",
+                 [](auto& f) { return f.background().color() == QColor(255, 255, 0); }},
+        CharCase{"plain_resets", R"({\b\i\plain X})",
+                 [](auto& f) { return f.fontWeight() != QFont::Bold && !f.fontItalic(); }},
+        CharCase{"hyperlink",
+                 R"({\field{\*\fldinst HYPERLINK "http://example.com/a"}{\fldrslt {\ul X}}})",
+                 [](auto& f) { return f.isAnchor() && f.anchorHref() == "http://example.com/a"; }},
+        CharCase{"hyperlink_to_bookmark",
+                 R"({\field{\*\fldinst HYPERLINK \\l "part2"}{\fldrslt X}})",
+                 [](auto& f) { return f.isAnchor() && f.anchorHref() == "#part2"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CharFormats, FontNamesInTheirCodePageAndUnicode) {
+    const auto document =
+        build(R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset204 \'d2\'e0\'e9\'ec;})"
+              R"({\f1\fcharset128 MS \u26126?\u26397? x;}}\f0 A\f1 B})");
+    EXPECT_EQ(charFormatAt(*document, "A").fontFamilies().toStringList(),
+              QStringList{QString::fromUtf8("Тайм")});
+    EXPECT_EQ(charFormatAt(*document, "B").fontFamilies().toStringList(),
+              QStringList{QString::fromUtf8("MS 明朝 x")});
+}
+
+TEST(CharFormats, DefaultFontAndSize) {
+    const auto document = build(doc("X"));
+    const QTextCharFormat f = charFormatAt(*document, "X");
+    EXPECT_EQ(f.fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    EXPECT_EQ(f.fontPointSize(), 12);
+}
+
+struct BlockCase {
+    const char* name;
+    const char* props;
+    std::function<bool(const QTextBlockFormat&)> holds;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BlockFormats : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockFormats, Apply) {
+    const auto document =
+        build(doc(std::string(R"(\pard)") + GetParam().props + R"( X\par\pard Y\par)"));
+    EXPECT_TRUE(GetParam().holds(blockFormatAt(*document, "X")));
+    const QTextBlockFormat reset = blockFormatAt(*document, "Y");
+    EXPECT_EQ(reset.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(reset.leftMargin(), 0);
+    EXPECT_FALSE(reset.hasProperty(QTextFormat::BackgroundBrush));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, BlockFormats,
+    testing::Values(
+        BlockCase{"right", R"(\qr)", [](auto& f) { return f.alignment() & Qt::AlignRight; }},
+        BlockCase{"centre", R"(\qc)", [](auto& f) { return f.alignment() & Qt::AlignHCenter; }},
+        BlockCase{"justify", R"(\qj)", [](auto& f) { return f.alignment() & Qt::AlignJustify; }},
+        BlockCase{"indents", R"(\li720\ri360\fi-360)",
+                  [](auto& f) {
+                      return f.leftMargin() == 48 && f.rightMargin() == 24 && f.textIndent() == -24;
+                  }},
+        BlockCase{"spacing", R"(\sb240\sa120)",
+                  [](auto& f) { return f.topMargin() == 16 && f.bottomMargin() == 8; }},
+        BlockCase{"shading", R"(\cbpat3)",
+                  [](auto& f) { return f.background().color() == QColor(255, 255, 0); }},
+        BlockCase{"shading_percent", R"(\shading2500\cfpat1)",
+                  [](auto& f) { return f.background().color().rgb() == qRgb(255, 191, 191); }},
+        BlockCase{"line_multiple", R"(\sl360\slmult1)",
+                  [](auto& f) {
+                      return f.lineHeightType() == QTextBlockFormat::ProportionalHeight &&
+                             f.lineHeight() == 150;
+                  }},
+        BlockCase{"line_exact", R"(\sl-300\slmult0)",
+                  [](auto& f) {
+                      return f.lineHeightType() == QTextBlockFormat::FixedHeight &&
+                             f.lineHeight() == 20;
+                  }},
+        BlockCase{"line_at_least", R"(\sl300\slmult0)",
+                  [](auto& f) {
+                      return f.lineHeightType() == QTextBlockFormat::MinimumHeight &&
+                             f.lineHeight() == 20;
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Styles, AppliedWithTheirBasedOnChain) {
+    const auto document = build(std::string(R"({\rtf1\ansi)") + kTables +
+                                R"({\stylesheet{\s0 Normal;}{\s1\sbasedon0\b\fs32 Heading;})"
+                                R"({\s2\sbasedon1\qc\i Title;}{\*\cs10\additive\ul Link;}})"
+                                R"(\pard\plain\s2 X\par\pard\plain Y {\cs10 Z}\par})");
+    const QTextCharFormat x = charFormatAt(*document, "X");
+    EXPECT_EQ(x.fontWeight(), QFont::Bold);
+    EXPECT_TRUE(x.fontItalic());
+    EXPECT_EQ(x.fontPointSize(), 16);
+    EXPECT_TRUE(blockFormatAt(*document, "X").alignment() & Qt::AlignHCenter);
+    EXPECT_NE(charFormatAt(*document, "Y").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(charFormatAt(*document, "Z").fontUnderline());
+}
+
+TEST(Styles, LoopsAreCut) {
+    const auto document =
+        build(std::string(R"({\rtf1\ansi)") +
+              R"({\stylesheet{\s1\sbasedon2\b A;}{\s2\sbasedon1\i B;}{\s3\sbasedon3\ul C;}})"
+              R"(\pard\plain\s1 X\par\pard\plain\s3 Y\par})");
+    EXPECT_EQ(charFormatAt(*document, "X").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(charFormatAt(*document, "X").fontItalic());
+    EXPECT_TRUE(charFormatAt(*document, "Y").fontUnderline());
+}
+
+} // namespace
+} // namespace karnowex::rtf::test

@@ -1,0 +1,122 @@
+// Pictures: shown at the size the document gives, undecoded until drawn, the \shppict copy
+// preferred, metafiles and oversized bitmaps as frames.
+#include "RtfTestSupport.h"
+
+#include "rtf/Loader.h"
+
+#include <QImage>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace karnowex::rtf::test {
+namespace {
+
+TEST(Pictures, PngAtGoalSizeTimesScale) {
+    const auto document = build(R"({\rtf1 a{\pict\pngblip\picw4\pich3\picwgoal1500\pichgoal750)"
+                                R"(\picscalex50\picscaley200 )" +
+                                pngHex(4, 3) + "}b}");
+    const auto images = imagesOf(*document);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_DOUBLE_EQ(images[0].width(), 50);
+    EXPECT_DOUBLE_EQ(images[0].height(), 100);
+    // The document holds the encoded bytes; they decode into the picture on demand.
+    const QVariant resource =
+        document->resource(QTextDocument::ImageResource, QUrl(images[0].name()));
+    ASSERT_EQ(resource.userType(), QMetaType::QByteArray);
+    EXPECT_EQ(QImage::fromData(resource.toByteArray()).size(), QSize(4, 3));
+    EXPECT_EQ(document->toPlainText(), QString("a") + QChar::ObjectReplacementCharacter + "b");
+}
+
+TEST(Pictures, ReloadingDropsTheOldPictures) {
+    QTextDocument document;
+    const std::string first = "{\\rtf1 {\\pict\\pngblip " + pngHex(3, 3) + "}}";
+    load(QByteArrayView(first.data(), static_cast<qsizetype>(first.size())), document);
+    const QUrl name(imagesOf(document).at(0).name());
+    ASSERT_TRUE(document.resource(QTextDocument::ImageResource, name).isValid());
+    load(QByteArrayView("{\\rtf1 text}"), document);
+    EXPECT_FALSE(document.resource(QTextDocument::ImageResource, name).isValid());
+}
+
+TEST(Pictures, NaturalSizeWithoutGoal) {
+    const auto document = build("{\\rtf1 {\\pict\\pngblip " + pngHex(7, 5) + "}}");
+    const auto images = imagesOf(*document);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_DOUBLE_EQ(images[0].width(), 7);
+    EXPECT_DOUBLE_EQ(images[0].height(), 5);
+}
+
+TEST(Pictures, BinaryData) {
+    const QByteArray png = QByteArray::fromHex(QByteArray::fromStdString(pngHex(2, 2)));
+    const std::string rtf = "{\\rtf1 {\\pict\\pngblip\\bin" + std::to_string(png.size()) + " " +
+                            png.toStdString() + "}}";
+    const auto document = build(rtf);
+    const auto images = imagesOf(*document);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_DOUBLE_EQ(images[0].width(), 2);
+}
+
+TEST(Pictures, ShppictPreferredOverNonshppict) {
+    const auto document =
+        build("{\\rtf1 {\\*\\shppict{\\pict\\pngblip\\picwgoal300\\pichgoal300 " + pngHex(2, 2) +
+              "}}{\\nonshppict{\\pict\\wmetafile8\\picwgoal300\\pichgoal300 0100}}}");
+    const auto images = imagesOf(*document);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_TRUE(images[0].name().startsWith("rtf-picture:"));
+}
+
+TEST(Pictures, MetafileIsAFrameOfItsSize) {
+    const auto document =
+        build(R"({\rtf1 {\pict\emfblip\picw2540\pich1270\picwgoal3000\pichgoal1500 01000000}})");
+    const auto images = imagesOf(*document);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_TRUE(images[0].name().startsWith("rtf-frame:"));
+    EXPECT_DOUBLE_EQ(images[0].width(), 200);
+    EXPECT_DOUBLE_EQ(images[0].height(), 100);
+    const QVariant frame = document->resource(QTextDocument::ImageResource, QUrl(images[0].name()));
+    EXPECT_FALSE(qvariant_cast<QImage>(frame).isNull());
+}
+
+TEST(Pictures, FramesAreSharedSoTheirMemoryIsBounded) {
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 1; i <= 3000; ++i)
+        rtf += "{\\pict\\emfblip\\picwgoal" + std::to_string(15 * i) + "\\pichgoal" +
+               std::to_string(15 * (3001 - i)) + " 00}";
+    const auto images = imagesOf(*build(rtf + "}"));
+    ASSERT_EQ(images.size(), 3000u);
+    std::set<QString> frames;
+    for (const auto& image : images)
+        frames.insert(image.name());
+    EXPECT_LE(frames.size(), 256u);
+    EXPECT_DOUBLE_EQ(images[99].width(), 100); // each still shown at its own size
+}
+
+TEST(Pictures, MetafileWithoutGoalUsesHundredthsOfAMillimetre) {
+    const auto images = imagesOf(*build(R"({\rtf1 {\pict\wmetafile8\picw2540\pich5080 0100}})"));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_DOUBLE_EQ(images[0].width(), 96);
+    EXPECT_DOUBLE_EQ(images[0].height(), 192);
+}
+
+TEST(Pictures, DeviceIndependentBitmap) {
+    // A 1x1 24-bit bitmap: 40-byte info header, one pixel padded to four bytes.
+    const std::string dib =
+        "28000000010000000100000001001800000000000400000000000000000000000000000000000000"
+        "0000ff00";
+    const auto document = build("{\\rtf1 {\\pict\\dibitmap0\\picw1\\pich1 " + dib + "}}");
+    const auto images = imagesOf(*document);
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_TRUE(images[0].name().startsWith("rtf-picture:"));
+    const QVariant bytes = document->resource(QTextDocument::ImageResource, QUrl(images[0].name()));
+    EXPECT_EQ(QImage::fromData(bytes.toByteArray()).size(), QSize(1, 1));
+}
+
+TEST(Pictures, PictureInAFieldInstructionIsNotShown) {
+    const auto document = build("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE x {\\pict\\pngblip " +
+                                pngHex(2, 2) + "}}{\\fldrslt r}}}");
+    EXPECT_TRUE(imagesOf(*document).empty());
+    EXPECT_EQ(document->toPlainText(), "r");
+}
+
+} // namespace
+} // namespace karnowex::rtf::test

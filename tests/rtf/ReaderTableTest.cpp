@@ -1,0 +1,172 @@
+// Tables: cells and widths from \cellx, merged cells, borders and shading, nesting, and long
+// tables split into pieces that still look like one.
+#include "RtfTestSupport.h"
+
+#include "rtf/DocumentBuilder.h"
+#include "rtf/Model.h"
+#include "rtf/PlainText.h"
+
+#include <QTextDocument>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+namespace karnowex::rtf::test {
+namespace {
+
+std::string row(const std::string& defs, const std::vector<std::string>& cells) {
+    std::string out = R"(\trowd\trgaph108)" + defs;
+    for (const auto& c : cells)
+        out += R"(\pard\intbl )" + c + R"(\cell)";
+    return out + R"(\row)";
+}
+
+QString cellText(QTextTable* table, int r, int c) {
+    const QTextTableCell cell = table->cellAt(r, c);
+    QTextCursor cursor = cell.firstCursorPosition();
+    cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+TEST(Tables, CellsAndWidthsFromCellx) {
+    const auto document = build("{\\rtf1 " + row(R"(\cellx1500\cellx4500)", {"a", "b"}) +
+                                row(R"(\cellx1500\cellx4500)", {"c", "d"}) + R"(\pard after\par})");
+    const auto tables = tablesOf(*document);
+    ASSERT_EQ(tables.size(), 1u);
+    QTextTable* t = tables[0];
+    EXPECT_EQ(t->rows(), 2);
+    EXPECT_EQ(t->columns(), 2);
+    EXPECT_EQ(cellText(t, 1, 1), "d");
+    const auto widths = t->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 2);
+    EXPECT_EQ(widths[0].rawValue(), 100);
+    EXPECT_EQ(widths[1].rawValue(), 200);
+    // The document keeps an empty block before a table that starts it; the plain text does not.
+    EXPECT_EQ(document->toPlainText(), "\na\nb\nc\nd\nafter");
+    const std::string rtf = "{\\rtf1 " + row(R"(\cellx1500)", {"a"}) + R"(\pard after\par})";
+    EXPECT_EQ(toPlainText(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size()))),
+              "a\nafter");
+}
+
+TEST(Tables, RowsWithDifferentEdgesShareOneGrid) {
+    const auto document = build("{\\rtf1 " + row(R"(\cellx3000)", {"wide"}) +
+                                row(R"(\cellx1500\cellx3000)", {"l", "r"}) + "}");
+    QTextTable* t = tablesOf(*document).at(0);
+    EXPECT_EQ(t->columns(), 2);
+    EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(cellText(t, 1, 1), "r");
+}
+
+TEST(Tables, HorizontalAndVerticalMerges) {
+    const auto document = build(
+        "{\\rtf1 " + row(R"(\clmgf\cellx1000\clmrg\cellx2000\clvmgf\cellx3000)", {"ab", "", "v"}) +
+        row(R"(\cellx1000\cellx2000\clvmrg\cellx3000)", {"c", "d", ""}) + "}");
+    QTextTable* t = tablesOf(*document).at(0);
+    EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(0, 2).rowSpan(), 2);
+    EXPECT_EQ(cellText(t, 1, 1), "d");
+}
+
+TEST(Tables, BordersAndShading) {
+    const auto document = build(
+        R"({\rtf1{\colortbl;\red0\green0\blue255;\red200\green200\blue200;})" +
+        row(R"(\clbrdrt\brdrs\brdrw30\brdrcf1\clbrdrb\brdrdb\brdrw15\clcbpat2\cellx1500)", {"x"}) +
+        "}");
+    const QTextTableCellFormat f =
+        tablesOf(*document).at(0)->cellAt(0, 0).format().toTableCellFormat();
+    EXPECT_EQ(f.topBorder(), 2);
+    EXPECT_EQ(f.topBorderBrush().color(), QColor(0, 0, 255));
+    EXPECT_EQ(f.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Double);
+    EXPECT_EQ(f.leftBorder(), 0);
+    EXPECT_EQ(f.background().color(), QColor(200, 200, 200));
+}
+
+TEST(Tables, CellsWithoutBordersTakeTheRows) {
+    const auto document = build(
+        "{\\rtf1 " +
+        row(R"(\trbrdrl\brdrs\brdrw15\trbrdrv\brdrs\brdrw45\clbrdrl\brdrs\brdrw30\cellx1000\cellx2000)",
+            {"a", "b"}) +
+        "}");
+    QTextTable* t = tablesOf(*document).at(0);
+    EXPECT_EQ(t->cellAt(0, 0).format().toTableCellFormat().leftBorder(), 2); // its own
+    EXPECT_EQ(t->cellAt(0, 1).format().toTableCellFormat().leftBorder(), 3); // the inner line
+    EXPECT_EQ(t->cellAt(0, 1).format().toTableCellFormat().rightBorder(), 0);
+}
+
+TEST(Tables, NestedTableInsideACell) {
+    const auto document = build(R"({\rtf1
+\trowd\cellx5000
+\pard\intbl\itap1 before\par
+\pard\intbl\itap2 A\nestcell B\nestcell
+{\*\nesttableprops\trowd\cellx2000\cellx4000\nestrow}
+{\nonesttables fallback\par}
+\pard\intbl\itap1 after\cell
+\row
+\pard outside\par})");
+    const auto tables = tablesOf(*document);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0]->columns(), 1);
+    EXPECT_EQ(tables[1]->columns(), 2);
+    EXPECT_EQ(cellText(tables[1], 0, 1), "B");
+    EXPECT_EQ(tables[1]->parentFrame(), static_cast<QTextFrame*>(tables[0]));
+    EXPECT_EQ(document->toPlainText().simplified(), "before A B after outside");
+}
+
+TEST(Tables, CellsWithoutDefinitionsAreKept) {
+    EXPECT_EQ(textOf("{\\rtf1 " + row(R"(\cellx1000)", {"A", "B", "C"}) + "}").simplified(),
+              "A B C");
+}
+
+TEST(Tables, CellsBeyondTheCapJoinTheLastCell) {
+    std::vector<std::string> cells;
+    std::string defs;
+    for (int c = 0; c < kMaxColumns + 6; ++c) {
+        cells.push_back("c" + std::to_string(c));
+        defs += "\\cellx" + std::to_string(100 * (c + 1));
+    }
+    const auto document = build("{\\rtf1 " + row(defs, cells) + "}");
+    QTextTable* t = tablesOf(*document).at(0);
+    EXPECT_EQ(t->columns(), kMaxColumns);
+    EXPECT_TRUE(cellText(t, 0, kMaxColumns - 1).startsWith(QString("c%1").arg(kMaxColumns - 1)));
+    EXPECT_TRUE(document->toPlainText().contains(QString("c%1").arg(kMaxColumns + 5)));
+}
+
+TEST(Tables, LongTableIsSplitIntoAlignedPieces) {
+    std::string rtf = "{\\rtf1 ";
+    const int rows = 2 * DocumentBuilder::kRowsPerPiece + 5;
+    for (int r = 0; r < rows; ++r)
+        rtf += row(R"(\cellx1500\cellx3000)", {"r" + std::to_string(r), "x"});
+    rtf += R"(\pard end\par})";
+    const auto document = build(rtf);
+    const auto tables = tablesOf(*document);
+    ASSERT_EQ(tables.size(), 3u);
+    int total = 0;
+    for (QTextTable* t : tables) {
+        total += t->rows();
+        EXPECT_LE(t->rows(), DocumentBuilder::kRowsPerPiece);
+        EXPECT_EQ(t->format().columnWidthConstraints(),
+                  tables[0]->format().columnWidthConstraints());
+        EXPECT_EQ(t->format().topMargin(), 0);
+        EXPECT_EQ(t->format().bottomMargin(), 0);
+    }
+    EXPECT_EQ(total, rows);
+    // The pieces follow each other with no paragraph between them.
+    EXPECT_EQ(tables[0]->lastPosition() + 1, tables[1]->firstPosition() - 1);
+    EXPECT_EQ(cellText(tables[2], 0, 0), QString("r%1").arg(2 * DocumentBuilder::kRowsPerPiece));
+}
+
+TEST(Tables, PiecesNeverCutAVerticalMerge) {
+    std::string rtf = "{\\rtf1 ";
+    for (int r = 0; r < DocumentBuilder::kRowsPerPiece + 4; ++r) {
+        const char* merge = r == DocumentBuilder::kRowsPerPiece - 2  ? R"(\clvmgf)"
+                            : r > DocumentBuilder::kRowsPerPiece - 2 ? R"(\clvmrg)"
+                                                                     : "";
+        rtf += row(std::string(merge) + R"(\cellx1500\cellx3000)", {"m", "x"});
+    }
+    const auto document = build(rtf + "}");
+    const auto tables = tablesOf(*document);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->cellAt(DocumentBuilder::kRowsPerPiece - 2, 0).rowSpan(), 6);
+}
+
+} // namespace
+} // namespace karnowex::rtf::test

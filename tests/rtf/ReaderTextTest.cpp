@@ -1,0 +1,110 @@
+// What text the viewer shows: code pages, escapes, special characters, skipped destinations,
+// fields, lists and footnotes. Each row is a few lines of RTF and the document's plain text.
+#include "RtfTestSupport.h"
+
+#include "rtf/PlainText.h"
+
+#include <gtest/gtest.h>
+
+namespace karnowex::rtf::test {
+namespace {
+
+struct TextCase {
+    const char* name;
+    const char* rtf;
+    const char* text; // UTF-8
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReaderText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ReaderText, ShowsText) {
+    EXPECT_EQ(textOf(GetParam().rtf), QString::fromUtf8(GetParam().text));
+    // The plain-text builder, fed by the same reader, gives the same text without a document.
+    const std::string_view rtf = GetParam().rtf;
+    EXPECT_EQ(toPlainText(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size()))),
+              QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReaderText,
+    testing::Values(
+        TextCase{"paragraphs", R"({\rtf1 one\par two\par})", "one\ntwo"},
+        TextCase{"text_after_last_par", R"({\rtf1 one\par two})", "one\ntwo"},
+        TextCase{"ansicpg_1251", R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\'e8\'e2\'e5\'f2})", "Привет"},
+        TextCase{"font_charset_wins",
+                 R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset204 A;}{\f1\fcharset0 B;}}
+\f0 \'e0\f1 \'e0\f2 \'e0})",
+                 "аàа"},
+        TextCase{"font_cpg", R"({\rtf1\ansi{\fonttbl{\f0\cpg1253 G;}}\f0 \'e1})", "α"},
+        TextCase{
+            "charset_greek_and_east_european",
+            R"({\rtf1\ansi{\fonttbl{\f0\fcharset161 G;}{\f1\fcharset238 E;}}\f0 \'e1\f1 \'b9})",
+            "αą"},
+        TextCase{"shift_jis", R"({\rtf1\ansi{\fonttbl{\f0\fcharset128 J;}}\f0 \'82\'a0})", "あ"},
+        TextCase{"unicode_with_fallback", R"({\rtf1 \u1055?\u1088\'f0x})", "Прx"},
+        TextCase{"uc0", R"({\rtf1 \uc0\u1055 x})", "Пx"},
+        TextCase{"uc2_scoped", R"({\rtf1 {\uc2\u1055 ab}\u1088 ab})", "Прb"},
+        TextCase{"negative_unicode", R"({\rtf1 \u-4064 ?x})", "\xef\x80\xa0x"},
+        TextCase{"surrogate_pair", R"({\rtf1 \u55357 \u56835 ?x})", "😃x"},
+        TextCase{"symbol_font", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1 \'b7 \'61})", "• α"},
+        TextCase{"symbol_font_by_name", R"({\rtf1{\fonttbl{\f1 Symbol;}}\f1 \'b7})", "•"},
+        TextCase{"wingdings_bullets",
+                 R"({\rtf1{\fonttbl{\f1\fcharset2 Wingdings;}}\f1 \'a7\'d8\u-3929 ?})", "▪➢▪"},
+        TextCase{"symbol_private_use", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1\u-3913 ?})",
+                 "•"},
+        TextCase{"special_characters",
+                 R"({\rtf1 a\emdash b\endash c\bullet d\lquote e\rquote f\ldblquote g\rdblquote})",
+                 "a—b–c•d‘e’f“g”"},
+        TextCase{"tab_line_nbsp", R"({\rtf1 a\tab b\line c\~d})", "a\tb\nc d"},
+        TextCase{"hyphens", R"({\rtf1 a\_b\-c})",
+                 "a‑b\xc2\xad"
+                 "c"},
+        TextCase{"escaped_braces", R"({\rtf1 \{a\}\\})", "{a}\\"},
+        TextCase{"hidden_text", R"({\rtf1 a{\v secret}b\v c\v0 d})", "abd"},
+        TextCase{"info_and_headers_skipped",
+                 R"({\rtf1{\info{\title T}{\author A}}{\header H}{\footerr F}body})", "body"},
+        TextCase{
+            "unknown_ignorable_skipped",
+            R"({\rtf1 a{\*\themedata 0102}{\*\colorschememapping x}{\*\datastore y}{\*\latentstyles z}{\*\unknownthing {nested} w}b})",
+            "ab"},
+        TextCase{"unknown_plain_group_shown", R"({\rtf1 a{\unknownword b}c})", "abc"},
+        TextCase{"bookmark_names_skipped", R"({\rtf1 a{\*\bkmkstart x}b{\*\bkmkend x}c})", "abc"},
+        TextCase{"revision_table_skipped", R"({\rtf1{\*\revtbl{Unknown;}{Bob;}}a})", "a"},
+        TextCase{
+            "font_and_colour_tables_not_text",
+            R"({\rtf1{\fonttbl{\f0\froman{\*\panose 0}Times{\*\falt T};}}{\colortbl;\red255\green0\blue0;}{\stylesheet{\s0 Normal;}}x})",
+            "x"},
+        TextCase{"field_result_shown", R"({\rtf1 a{\field{\*\fldinst { PAGE }}{\fldrslt {7}}}b})",
+                 "a7b"},
+        TextCase{"list_labels_from_the_list_table",
+                 R"({\rtf1{\fonttbl{\f0 Times;}{\f3\fcharset2 Symbol;}})"
+                 R"({\*\listtable{\list{\listlevel\levelnfc0\levelstartat3{\leveltext\'02\'00.;}})"
+                 R"({\listlevel\levelnfc4{\leveltext\'03\'00.\'01;}}\listid7})"
+                 R"({\list{\listlevel\levelnfc23{\leveltext\'01\'b7;}\f3}\listid8}})"
+                 R"({\*\listoverridetable{\listoverride\listid7\ls1}{\listoverride\listid8\ls2}})"
+                 R"(\pard\ls1 one\par\pard\ls1 two\par\pard\ls1\ilvl1 sub\par)"
+                 R"(\pard\ls1 {\listtext 9.\tab}written\par\pard\ls2 dot\par})",
+                 "3.\tone\n4.\ttwo\n4.a\tsub\n9.\twritten\n•\tdot"},
+        TextCase{"listtext_shown",
+                 R"({\rtf1{\listtext 1.\tab}First\par{\pntext\f0 \'b7\tab}Second\par})",
+                 "1.\tFirst\n·\tSecond"},
+        TextCase{"legacy_numbering_definition_skipped", R"({\rtf1{\*\pn\pnlvlblt{\pntxtb x}}a})",
+                 "a"},
+        TextCase{
+            "footnote_at_end",
+            R"({\rtf1 Text{\super\chftn}{\footnote\pard{\super\chftn} Note one.}more\par end\par})",
+            "Text1more\nend\n\n1 Note one."},
+        TextCase{"page_break_keeps_text", R"({\rtf1 one\page two})", "one\n\ntwo"},
+        TextCase{"nonshppict_and_nested_fallbacks_skipped",
+                 R"({\rtf1 a{\nonshppict{\pict\wmetafile8 00}}{\nonesttables fallback}b})", "ab"},
+        TextCase{"upr_reads_unicode_copy", R"({\rtf1 {\upr{ansi}{\*\ud{uni}}}})", "uni"},
+        TextCase{"binary_in_unknown_group", R"({\rtf1 a{\*\x \bin3 }}}}b})", "ab"},
+        TextCase{"trailing_after_document_ignored", R"({\rtf1 a}garbage)", "a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace karnowex::rtf::test

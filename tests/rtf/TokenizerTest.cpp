@@ -1,0 +1,94 @@
+#include "rtf/Tokenizer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace karnowex::rtf {
+namespace {
+
+// Writes every event as a short token so a whole stream's events compare as one string.
+struct Recorder {
+    std::string out;
+    std::string skipAfter; // a control word whose group is skipped
+
+    void groupOpen() { out += "{"; }
+    void groupClose() { out += "}"; }
+    Flow controlWord(std::string_view name, bool hasParameter, int32_t parameter) {
+        out += "\\" + std::string(name);
+        if (hasParameter)
+            out += std::to_string(parameter);
+        out += " ";
+        return name == skipAfter ? Flow::SkipGroup : Flow::Continue;
+    }
+    Flow controlSymbol(char symbol) {
+        out += "\\";
+        out += symbol;
+        return Flow::Continue;
+    }
+    void text(std::string_view bytes) { out += "[" + std::string(bytes) + "]"; }
+    void hexByte(uint8_t byte) { out += "<" + std::to_string(byte) + ">"; }
+    void unicode(char32_t code) { out += "U" + std::to_string(code) + " "; }
+    void binary(std::string_view bytes) { out += "B" + std::to_string(bytes.size()) + " "; }
+};
+
+std::string scan(std::string_view rtf, std::string skipAfter = {}) {
+    Recorder recorder;
+    recorder.skipAfter = std::move(skipAfter);
+    tokenize(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), recorder);
+    return recorder.out;
+}
+
+struct Case {
+    const char* name;
+    std::string_view rtf;
+    std::string_view events;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TokenizerCases : public testing::TestWithParam<Case> {};
+
+TEST_P(TokenizerCases, Events) {
+    EXPECT_EQ(scan(GetParam().rtf), GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, TokenizerCases,
+    testing::Values(
+        Case{"words", "{\\rtf1\\b bold\\b0 x}", "{\\rtf1 \\b [bold]\\b0 [x]}"},
+        Case{"negative_parameter", "\\li-360 x", "\\li-360 [x]"},
+        Case{"delimiter_not_space", "\\b\\i;x", "\\b \\i [;x]"},
+        Case{"symbols", "a\\~b\\-c\\_d\\{\\}\\\\", "[a]\\~[b]\\-[c]\\_[d]\\{\\}\\\\"},
+        Case{"line_ends_ignored", "a\r\nb\nc", "[a][b][c]"},
+        Case{"backslash_newline_is_par", "a\\\nb", "[a]\\par [b]"},
+        Case{"hex", "\\'e0\\'E1x", "<224><225>[x]"}, Case{"hex_half", "\\'e", "<14>"},
+        Case{"hex_bad", "\\'zz", "[zz]"}, Case{"unicode_skips_one", "\\u1072?b", "U1072 [b]"},
+        Case{"unicode_negative", "\\u-3913 ?x", "U61623 [x]"},
+        Case{"unicode_skips_hex", "\\u1072\\'e0b", "U1072 [b]"},
+        Case{"uc0", "\\uc0\\u1072 b", "\\uc0 U1072 [b]"},
+        Case{"uc2", "\\uc2\\u1072 abc", "\\uc2 U1072 [c]"},
+        Case{"uc_is_group_scoped", "{\\uc2 x}\\u1072 ab", "{\\uc2 [x]}U1072 [b]"},
+        Case{"skip_stops_at_brace", "\\u1072{b}", "U1072 {[b]}"},
+        Case{"control_word_ends_fallback", "\\u8226\\tab x", "U8226 \\tab [x]"},
+        Case{"surrogate_pair", "\\u55357 \\u56835 ?x", "U55357 U56835 [x]"},
+        Case{"bin", "\\bin3 {}\\x", "B3 [x]"}, Case{"bin_claim_past_end", "\\bin999999 ab", "B2 "},
+        Case{"huge_parameter", "\\fs99999999999999999999 x", "\\fs2000000000 [x]"},
+        Case{"long_word_cut", "\\abcdefghijklmnopqrstuvwxyzabcdefghijk x",
+             "\\abcdefghijklmnopqrstuvwxyzabcdef [x]"},
+        Case{"unclosed_groups_close", "{{a", "{{[a]}}"}, Case{"stray_close", "}a", "}[a]"},
+        Case{"trailing_backslash", "a\\", "[a]"},
+        Case{"nul_is_text", std::string_view("a\0b", 3), std::string_view("[a\0b]", 5)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Tokenizer, SkipGroupJumpsToItsClosingBrace) {
+    EXPECT_EQ(scan("{\\*\\x {nested \\} \\{ }\\bin2 }}}after", "x"), "{\\*\\x }[after]");
+}
+
+TEST(Tokenizer, SkipGroupWithoutCloseEndsTheStream) {
+    EXPECT_EQ(scan("{\\x {{{", "x"), "{\\x }");
+}
+
+} // namespace
+} // namespace karnowex::rtf

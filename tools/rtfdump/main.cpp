@@ -1,0 +1,122 @@
+// rtfdump FILE [--html | --stats]
+//
+// Reads an RTF file through exactly the viewer's loader (karnowex::rtf::load into a
+// QTextDocument) and prints the document's plain text, its HTML, or counts and the time of each
+// phase. Runs without a display.
+
+#include "DocumentStats.h"
+#include "rtf/Loader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: rtfdump FILE [--html | --stats]\n");
+    return 2;
+}
+
+void print(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
+    if (!utf8.endsWith('\n'))
+        std::fputc('\n', stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* path = nullptr;
+    enum class Mode { Text, Html, Stats } mode = Mode::Text;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--html") == 0)
+            mode = Mode::Html;
+        else if (std::strcmp(argv[i], "--stats") == 0)
+            mode = Mode::Stats;
+        else if (argv[i][0] == '-' && argv[i][1] != '\0')
+            return usage();
+        else if (!path)
+            path = argv[i];
+        else
+            return usage();
+    }
+    if (!path)
+        return usage();
+
+    // Layout needs fonts, which need a GUI application, but never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+
+    const auto readStart = Clock::now();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "rtfdump: cannot open %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        file.setstate(std::ios::badbit); // a folder opens but cannot be read
+    }
+    if (file.bad()) {
+        std::fprintf(stderr, "rtfdump: cannot read %s\n", path);
+        return 1;
+    }
+    const double readMs = millisecondsSince(readStart);
+
+    QTextDocument document;
+    const auto buildStart = Clock::now();
+    const auto kind = karnowex::rtf::load(
+        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), document);
+    const double buildMs = millisecondsSince(buildStart);
+    if (!kind) {
+        std::fprintf(stderr, "rtfdump: %s: Failed to Load Stream\n", path);
+        return 1;
+    }
+
+    switch (mode) {
+    case Mode::Text:
+        print(document.toPlainText());
+        break;
+    case Mode::Html:
+        print(document.toHtml());
+        break;
+    case Mode::Stats: {
+        const auto layoutStart = Clock::now();
+        document.setTextWidth(794); // an A4 page's width at 96 dpi
+        const QSizeF size = document.documentLayout()->documentSize();
+        const double layoutMs = millisecondsSince(layoutStart);
+        const DocumentStats stats = countDocument(document);
+        std::printf("file\t%s\nbytes\t%zu\nkind\t%s\n", path, bytes.size(),
+                    *kind == karnowex::rtf::LoadKind::Rtf ? "rtf" : "plain text");
+        std::printf(
+            "paragraphs\t%lld\ntables\t%lld\ncells\t%lld\npictures\t%lld\ncharacters\t%lld\n",
+            stats.paragraphs, stats.tables, stats.cells, stats.pictures, stats.characters);
+        std::printf("height_px\t%.0f\n", size.height());
+        std::printf("read_ms\t%.2f\nbuild_ms\t%.2f\nlayout_ms\t%.2f\n", readMs, buildMs, layoutMs);
+        const double mb = static_cast<double>(bytes.size()) / 1e6;
+        if (buildMs > 0)
+            std::printf("build_mb_per_s\t%.1f\n", mb / (buildMs / 1000.0));
+        break;
+    }
+    }
+    return 0;
+}
