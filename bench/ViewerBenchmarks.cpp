@@ -128,7 +128,8 @@ bool laidOutToTheEnd(const QTextDocument& document) {
 double runUntilLaidOut(const QTextDocument& document, double limitMs) {
     QElapsedTimer clock;
     clock.start();
-    while (!laidOutToTheEnd(document)) {
+    // A long chapter goes on being built in slices after its first screen.
+    while (harness().viewer().isLoading() || !laidOutToTheEnd(document)) {
         if (msSince(clock) > limitMs)
             return -1;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -137,6 +138,7 @@ double runUntilLaidOut(const QTextDocument& document, double limitMs) {
 }
 
 bool checkShown(benchmark::State& state, const QString& name, qsizetype minimumCharacters) {
+    harness().viewer().finishLoading();
     const qsizetype characters = harness().viewer().document()->characterCount();
     state.counters["chars"] = static_cast<double>(characters);
     if (characters < minimumCharacters) {

@@ -12,6 +12,15 @@
 
 namespace karnowex::contents {
 
+namespace {
+
+// More paragraphs than a maximised window shows; a chapter's first bytes are mostly its font
+// table and style sheet, which show nothing, so reading goes on until they are there.
+constexpr int kFirstScreenBlocks = 80;
+constexpr qsizetype kFirstSliceBytes = 32 * 1024;
+
+} // namespace
+
 void ExtractDocument(const platform::Environment& env, std::string_view documentName) {
     // The resource is written from where it lies in the executable, without a copy.
     platform::writeFile(env, workingFile, platform::findResource(env, documentName, "FILE"));
@@ -19,11 +28,16 @@ void ExtractDocument(const platform::Environment& env, std::string_view document
 
 void LoadWorkingFile(const platform::Environment& env, Viewer& viewer) {
     const QByteArray bytes = platform::readFile(env, workingFile);
-    // Built aside and swapped in whole, so a failure leaves the shown chapter as it was.
+    // The start is built aside and swapped in whole, so a failure leaves the shown chapter as it
+    // was. The rest of a long chapter is built while its first screen is already shown.
     std::unique_ptr<QTextDocument> document = viewer.newDocument();
-    if (!rtf::load(bytes, *document))
+    auto loading = std::make_unique<rtf::SlicedLoad>(bytes, *document, kFirstSliceBytes);
+    if (!loading->kind())
         throw platform::Exception("Failed to Load Stream");
-    viewer.showDocument(std::move(document));
+    while (!loading->done() && document->blockCount() < kFirstScreenBlocks)
+        loading->readOn(kFirstSliceBytes);
+    loading->pause();
+    viewer.showLoading(std::move(document), std::move(loading));
 }
 
 void ClearViewer(Viewer& viewer) {

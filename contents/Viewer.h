@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QTextEdit>
+#include <QTimer>
 #include <memory>
 
 class QTextDocument;
+
+namespace karnowex::rtf {
+class SlicedLoad;
+}
 
 namespace karnowex::contents {
 
@@ -19,14 +24,35 @@ public:
     // An empty document set up as this viewer shows text, for a loader to fill.
     std::unique_ptr<QTextDocument> newDocument() const;
 
-    // Shows `document` in place of everything shown before.
+    // Shows `document` in place of everything shown before. A chapter still loading into the
+    // document shown before is given up.
     void showDocument(std::unique_ptr<QTextDocument> document);
+
+    // Shows `document`, whose start is already built, and lets `loading` build the rest of it
+    // from the event loop, a slice at a time, so the first screen need not wait for the whole
+    // chapter.
+    void showLoading(std::unique_ptr<QTextDocument> document,
+                     std::unique_ptr<rtf::SlicedLoad> loading);
 
     // Shows nothing.
     void clearDocument();
 
+    // Whether the chapter shown is still being built, and building the rest of it now.
+    bool isLoading() const { return loading_ != nullptr; }
+    void finishLoading();
+
+signals:
+    // The chapter being built from the event loop is complete.
+    void loaded();
+
 private:
+    void stopLoading();
+    void loadSlice();
     void updateScrollBarEnabled();
+
+    std::unique_ptr<rtf::SlicedLoad> loading_;
+    QTimer loadTimer_;
+    qint64 buildNanoseconds_ = 0; // how long the next slice builds
 };
 
 } // namespace karnowex::contents

@@ -25,6 +25,10 @@ public:
     // The footnotes' text, each starting with its mark, after the document's own text.
     virtual void footnotes(const std::vector<Paragraph>& notes) = 0;
     virtual void end() = 0;
+    // A sliced reading stops for now (what has been built so far is to be shown as it is), and
+    // goes on again.
+    virtual void pause() {}
+    virtual void resume() {}
 };
 
 } // namespace karnowex::rtf

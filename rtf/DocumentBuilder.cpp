@@ -1,10 +1,13 @@
 #include "rtf/DocumentBuilder.h"
 
+#include "rtf/CodePages.h"
 #include "rtf/Pictures.h"
 
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 
 namespace karnowex::rtf {
@@ -186,29 +189,69 @@ Layout layoutTable(const Table& table) {
 
 DocumentBuilder::DocumentBuilder(QTextDocument& document) : document_(document) {}
 
+DocumentBuilder::~DocumentBuilder() {
+    // A reading given up half-way (out of memory, or a sliced one no longer wanted) leaves the
+    // document usable.
+    if (editing_)
+        cursor_.endEditBlock();
+}
+
 void DocumentBuilder::begin(const Resources& resources) {
     resources_ = &resources;
     cursor_ = QTextCursor(&document_);
     cursor_.movePosition(QTextCursor::End);
     fresh_ = document_.isEmpty();
-    cursor_.beginEditBlock();
+    resume();
 }
 
 void DocumentBuilder::end() {
-    cursor_.endEditBlock();
+    pause();
+}
+
+void DocumentBuilder::pause() {
+    // The document tells its layout of the new blocks only when an edit block closes.
+    if (editing_)
+        cursor_.endEditBlock();
+    editing_ = false;
+}
+
+void DocumentBuilder::resume() {
+    if (!editing_)
+        cursor_.beginEditBlock();
+    editing_ = true;
+}
+
+size_t CharPropsHash::operator()(const CharProps& c) const noexcept {
+    const uint32_t flags =
+        static_cast<uint32_t>(c.bold) | static_cast<uint32_t>(c.italic) << 1 |
+        static_cast<uint32_t>(c.strike) << 2 | static_cast<uint32_t>(c.hidden) << 3 |
+        static_cast<uint32_t>(c.caps) << 4 | static_cast<uint32_t>(c.smallCaps) << 5 |
+        static_cast<uint32_t>(c.underline) << 8 |
+        static_cast<uint32_t>(static_cast<uint8_t>(c.vertical)) << 16;
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (const uint32_t v : {flags, static_cast<uint32_t>(c.font),
+                             static_cast<uint32_t>(c.halfPoints), static_cast<uint32_t>(c.colour),
+                             static_cast<uint32_t>(c.background), static_cast<uint32_t>(c.link)})
+        h = (h ^ v) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
 }
 
 QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
-    for (const auto& [props, format] : formats_)
-        if (props == c)
-            return format;
+    if (const auto found = formats_.find(c); found != formats_.end())
+        return found->second;
     QTextCharFormat f;
     // Text in no known font is shown in the font word processors fall back to.
     static const QString kDefaultFamily = QStringLiteral("Times New Roman");
     const QString* family = &kDefaultFamily;
-    if (c.font >= 0 && c.font < static_cast<int32_t>(resources_->fonts.size()) &&
-        !resources_->fonts[static_cast<size_t>(c.font)].family.isEmpty())
-        family = &resources_->fonts[static_cast<size_t>(c.font)].family;
+    if (c.font >= 0 && c.font < static_cast<int32_t>(resources_->fonts.size())) {
+        const Font& font = resources_->fonts[static_cast<size_t>(c.font)];
+        // A symbol font's characters were turned into Unicode while reading (Symbol's 0xB7 is
+        // U+2022), so they are shown in a text font: the symbol fonts a Linux desktop offers
+        // under those names draw nothing for Unicode bullets and arrows.
+        const bool symbol = font.codePage == kSymbolCodePage || font.codePage == kWingdingsCodePage;
+        if (!symbol && !font.family.isEmpty())
+            family = &font.family;
+    }
     f.setFontFamilies(QStringList{*family});
     f.setFontPointSize(c.halfPoints / 2.0);
     if (c.bold)
@@ -252,10 +295,11 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
         f.setAnchor(true);
         f.setAnchorHref(resources_->links[static_cast<size_t>(c.link)]);
     }
-    // Documents use a few dozen formats; a hostile one that uses more only loses the cache.
-    if (formats_.size() >= 256)
+    // Documents use a few dozen formats; a hostile one with tens of thousands only bounds the
+    // cache's memory by starting it afresh.
+    if (formats_.size() >= 16'384)
         formats_.clear();
-    formats_.emplace_back(c, f);
+    formats_.emplace(c, f);
     return f;
 }
 

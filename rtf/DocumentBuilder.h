@@ -5,7 +5,9 @@
 
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <cstddef>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,9 +19,14 @@ namespace karnowex::rtf {
 // Builds what the viewer shows into a QTextDocument, appending at its end. Pictures are handed
 // to the document as their undecoded bytes with their shown size set, so layout never decodes
 // them and painting decodes each once, on first sight.
+struct CharPropsHash {
+    size_t operator()(const CharProps& props) const noexcept;
+};
+
 class DocumentBuilder final : public Builder {
 public:
     explicit DocumentBuilder(QTextDocument& document);
+    ~DocumentBuilder() override;
 
     void begin(const Resources& resources) override;
     void paragraph(const Paragraph& paragraph) override;
@@ -27,6 +34,8 @@ public:
     void pageBreak() override;
     void footnotes(const std::vector<Paragraph>& notes) override;
     void end() override;
+    void pause() override;
+    void resume() override;
 
     // A long table is built as consecutive tables of at most this many rows, sharing their
     // column widths and with no gap between them: each piece is laid out on its own, so the
@@ -52,9 +61,10 @@ private:
 
     QTextDocument& document_;
     QTextCursor cursor_;
-    bool fresh_ = true; // the cursor's block is empty and has not been used yet
+    bool fresh_ = true;    // the cursor's block is empty and has not been used yet
+    bool editing_ = false; // the cursor's edit block is open
     const Resources* resources_ = nullptr;
-    std::vector<std::pair<CharProps, QTextCharFormat>> formats_;
+    std::unordered_map<CharProps, QTextCharFormat, CharPropsHash> formats_;
     std::vector<bool> registered_;               // pictures already handed to the document
     std::set<std::pair<int, int>> placeholders_; // sizes of the frames already made
     bool breakBefore_ = false;                   // the next block starts a new page when printed

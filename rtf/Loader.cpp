@@ -15,26 +15,75 @@ bool isRtf(QByteArrayView bytes) {
 }
 
 std::optional<LoadKind> load(QByteArrayView bytes, QTextDocument& document) {
+    const SlicedLoad loading(QByteArray::fromRawData(bytes.data(), bytes.size()), document,
+                             bytes.size());
+    return loading.kind();
+}
+
+SlicedLoad::SlicedLoad(QByteArray bytes, QTextDocument& document, qsizetype firstBytes)
+    : bytes_(std::move(bytes)), document_(document) {
     // The viewer keeps no undo history, and building without one is markedly faster.
-    document.setUndoRedoEnabled(false);
-    document.clear();
-    if (isRtf(bytes)) {
+    document_.setUndoRedoEnabled(false);
+    document_.clear();
+    if (isRtf(bytes_)) {
         try {
-            DocumentBuilder builder(document);
-            read(bytes, builder);
-            return LoadKind::Rtf;
+            builder_ = std::make_unique<DocumentBuilder>(document_);
+            reader_ = std::make_unique<SlicedReader>(bytes_, *builder_);
+            kind_ = LoadKind::Rtf;
+            offset_ = firstBytes;
+            if (reader_->readTo(offset_))
+                stop();
+            return;
         } catch (const std::exception&) {
             // Out of memory while building: the stream is tried once more as plain text.
-            document.clear();
+            stop();
+            document_.clear();
         }
     }
+    loadAsPlainText();
+}
+
+SlicedLoad::~SlicedLoad() {
+    stop();
+}
+
+bool SlicedLoad::readOn(qsizetype bytes) {
+    if (!reader_)
+        return true;
     try {
-        document.setPlainText(platform::fromCp1251(
-            std::string_view(bytes.data(), static_cast<size_t>(bytes.size()))));
-        return LoadKind::PlainText;
+        offset_ += bytes;
+        if (reader_->readTo(offset_))
+            stop();
     } catch (const std::exception&) {
-        document.clear();
-        return std::nullopt;
+        stop();
+    }
+    return done();
+}
+
+void SlicedLoad::pause() {
+    if (!reader_)
+        return;
+    try {
+        reader_->pause();
+    } catch (const std::exception&) {
+        stop();
+    }
+}
+
+void SlicedLoad::stop() {
+    // The reader first: it refers to the builder.
+    reader_.reset();
+    builder_.reset();
+}
+
+void SlicedLoad::loadAsPlainText() {
+    try {
+        document_.setPlainText(platform::fromCp1251(
+            std::string_view(bytes_.constData(), static_cast<size_t>(bytes_.size()))));
+        kind_ = LoadKind::PlainText;
+    } catch (const std::exception&) {
+        document_.clear();
+        kind_.reset();
     }
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <memory>
 #include <optional>
 
 class QTextDocument;
 
 namespace karnowex::rtf {
+
+class DocumentBuilder;
+class SlicedReader;
 
 enum class LoadKind { Rtf, PlainText };
 
@@ -16,5 +21,40 @@ bool isRtf(QByteArrayView bytes);
 // it begins with "{\rtf", otherwise as plain Windows-1251 text. Returns nothing when the stream
 // can be read neither way; the document is then left empty.
 std::optional<LoadKind> load(QByteArrayView bytes, QTextDocument& document);
+
+// The same loading a slice at a time, so that the start of a long chapter can be shown while the
+// rest is read: the finished document is the one `load` makes. The document must outlive it.
+class SlicedLoad {
+public:
+    // Clears the document and reads at least the stream's first `firstBytes` into it. The bytes
+    // are shared, not copied.
+    SlicedLoad(QByteArray bytes, QTextDocument& document, qsizetype firstBytes);
+    ~SlicedLoad();
+    SlicedLoad(const SlicedLoad&) = delete;
+    SlicedLoad& operator=(const SlicedLoad&) = delete;
+
+    // What the stream is read as; nothing when it can be read neither way.
+    std::optional<LoadKind> kind() const { return kind_; }
+    bool done() const { return !reader_; }
+
+    // Reads on by at least `bytes` more bytes of the stream. True once all of it is read. Out of
+    // memory after the start has been shown, the document keeps what was built by then.
+    bool readOn(qsizetype bytes);
+
+    // Ends a slice: what is built so far is shown wherever the document is. Each pause costs
+    // the document's layout a notification, so it comes once per slice, not once per read.
+    void pause();
+
+private:
+    void loadAsPlainText();
+    void stop();
+
+    QByteArray bytes_;
+    QTextDocument& document_;
+    std::optional<LoadKind> kind_;
+    qsizetype offset_ = 0;
+    std::unique_ptr<DocumentBuilder> builder_;
+    std::unique_ptr<SlicedReader> reader_;
+};
 
 } // namespace karnowex::rtf

@@ -87,17 +87,31 @@ public:
         pending_.reserve(4096);
     }
 
-    void run(QByteArrayView bytes) {
-        builder_.begin(resources_);
-        tokenize(bytes, *this);
+    void start() { builder_.begin(resources_); }
+
+    // The stream has been read to its end.
+    void end() {
+        if (finished_)
+            return;
+        settleSurrogate();
+        finish();
+    }
+
+    void pause() {
         if (!finished_)
-            finish();
+            builder_.pause();
+    }
+
+    void resume() {
+        if (!finished_)
+            builder_.resume();
     }
 
     // Tokenizer listener.
     void groupOpen() {
         if (finished_)
             return;
+        settleSurrogate();
         flushText();
         if (static_cast<int>(stack_.size()) >= kMaxGroupDepth) {
             ++overflow_;
@@ -116,6 +130,7 @@ public:
     void groupClose() {
         if (finished_)
             return;
+        settleSurrogate();
         flushText();
         if (overflow_ > 0) {
             --overflow_;
@@ -142,6 +157,7 @@ public:
     Flow controlWord(std::string_view name, bool hasParameter, int32_t parameter) {
         if (finished_)
             return Flow::Continue;
+        settleSurrogate();
         flushText();
         const ControlWord* word = findControlWord(name);
         GroupState& s = stack_.back();
@@ -169,6 +185,7 @@ public:
     Flow controlSymbol(char symbol) {
         if (finished_)
             return Flow::Continue;
+        settleSurrogate();
         flushText();
         GroupState& s = stack_.back();
         switch (symbol) {
@@ -201,6 +218,7 @@ public:
     void text(std::string_view bytes) {
         if (finished_)
             return;
+        settleSurrogate();
         GroupState& s = stack_.back();
         switch (s.dest) {
         case Dest::Body:
@@ -235,27 +253,72 @@ public:
     }
 
     void hexByte(uint8_t byte) {
+        const char c = static_cast<char>(byte);
+        hexBytes(std::string_view(&c, 1));
+    }
+
+    void hexBytes(std::string_view bytes) {
         if (finished_)
             return;
-        const char c = static_cast<char>(byte);
+        settleSurrogate();
         GroupState& s = stack_.back();
         if (s.dest == Dest::Body) {
             if (!s.chr.hidden)
-                pending_.push_back(c);
+                pending_.append(bytes);
         } else if (s.dest == Dest::LevelText) {
-            levelUnit(false, byte);
+            for (const char c : bytes)
+                levelUnit(false, static_cast<unsigned char>(c));
         } else if (s.dest == Dest::FontTable) {
             if (fontOpen_)
-                fontName_.push_back(c);
+                fontName_.append(bytes);
         } else if (s.dest == Dest::FieldInst && s.field >= 0) {
-            decoder_.decode(std::string_view(&c, 1), s.codePage,
-                            fields_[static_cast<size_t>(s.field)].instruction);
+            decoder_.decode(bytes, s.codePage, fields_[static_cast<size_t>(s.field)].instruction);
         }
     }
 
+    // Word writes a character beyond U+FFFF as two \uN, its UTF-16 halves; a half without its
+    // partner is shown as U+FFFD, never passed on to break the text around it.
     void unicode(char32_t code) {
         if (finished_)
             return;
+        const bool low = code >= 0xDC00 && code <= 0xDFFF;
+        if (low && highSurrogate_ != 0) {
+            code = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00);
+            highSurrogate_ = 0;
+        } else {
+            settleSurrogate();
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                highSurrogate_ = code;
+                return;
+            }
+            if (low)
+                code = 0xFFFD;
+        }
+        character(code);
+    }
+
+    void binary(std::string_view bytes) {
+        if (finished_)
+            return;
+        settleSurrogate();
+        if (stack_.back().dest == Dest::Picture && picture_)
+            picture_->data.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+
+private:
+    GroupState& state() { return stack_.back(); }
+    Paragraph& target() { return state().footnote ? note_ : paragraph_; }
+
+    // --- text ---
+
+    void settleSurrogate() {
+        if (highSurrogate_ == 0) [[likely]]
+            return;
+        highSurrogate_ = 0;
+        character(0xFFFD);
+    }
+
+    void character(char32_t code) {
         flushText();
         GroupState& s = stack_.back();
         if (code > 0x10FFFF)
@@ -283,19 +346,6 @@ public:
             fields_[static_cast<size_t>(s.field)].instruction += QString::fromUcs4(&code, 1);
         }
     }
-
-    void binary(std::string_view bytes) {
-        if (finished_)
-            return;
-        if (stack_.back().dest == Dest::Picture && picture_)
-            picture_->data.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    }
-
-private:
-    GroupState& state() { return stack_.back(); }
-    Paragraph& target() { return state().footnote ? note_ : paragraph_; }
-
-    // --- text ---
 
     void flushText() {
         if (pending_.empty())
@@ -1057,8 +1107,19 @@ private:
         data.resize(start + static_cast<qsizetype>(bytes.size() / 2 + 1));
         char* out = data.data() + start;
         int nibble = picture_->nibble;
-        for (const char c : bytes) {
-            const int v = detail::hexValue(c);
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto* const end = in + bytes.size();
+        while (in < end) {
+            if (nibble < 0 && end - in >= 2) {
+                const int hi = detail::kHexDigits[in[0]];
+                const int lo = detail::kHexDigits[in[1]];
+                if ((hi | lo) >= 0) {
+                    *out++ = static_cast<char>(hi * 16 + lo);
+                    in += 2;
+                    continue;
+                }
+            }
+            const int v = detail::kHexDigits[*in++];
             if (v < 0)
                 continue;
             if (nibble < 0) {
@@ -1286,7 +1347,8 @@ private:
     std::vector<GroupState> stack_;
     int overflow_ = 0;
     bool finished_ = false;
-    std::string pending_; // text bytes not yet decoded, all in the current state's code page
+    char32_t highSurrogate_ = 0; // the first half of a \uN pair, until the second comes
+    std::string pending_;        // text bytes not yet decoded, all in the current state's code page
 
     int32_t ansiCodePage_ = 1252;
     int32_t defaultFont_ = 0;
@@ -1327,9 +1389,48 @@ private:
 
 } // namespace
 
+struct SlicedReader::State {
+    State(QByteArrayView bytes, Builder& builder)
+        : reader(builder),
+          tokenizer(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), reader) {}
+
+    Reader reader;
+    detail::Tokenizer<Reader> tokenizer;
+    bool done = false;
+    bool paused = false;
+};
+
+SlicedReader::SlicedReader(QByteArrayView bytes, Builder& builder)
+    : state_(std::make_unique<State>(bytes, builder)) {
+    state_->reader.start();
+}
+
+SlicedReader::~SlicedReader() = default;
+
+bool SlicedReader::readTo(qsizetype offset) {
+    if (state_->done)
+        return true;
+    if (state_->paused) {
+        state_->paused = false;
+        state_->reader.resume();
+    }
+    if (state_->tokenizer.runTo(static_cast<size_t>(std::max<qsizetype>(offset, 0)))) {
+        state_->done = true;
+        state_->reader.end();
+    }
+    return state_->done;
+}
+
+void SlicedReader::pause() {
+    if (state_->done || state_->paused)
+        return;
+    state_->paused = true;
+    state_->reader.pause();
+}
+
 void read(QByteArrayView bytes, Builder& builder) {
-    Reader reader(builder);
-    reader.run(bytes);
+    SlicedReader reader(bytes, builder);
+    reader.readTo(bytes.size());
 }
 
 } // namespace karnowex::rtf

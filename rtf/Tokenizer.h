@@ -13,6 +13,7 @@
 //     Flow controlSymbol(char symbol);                    // \~ \- \_ \* \| \: \{ \} \\ ...
 //     void text(std::string_view bytes);                  // raw bytes, CR and LF removed
 //     void hexByte(uint8_t byte);                         // \'hh
+//     void hexBytes(std::string_view bytes);              // optional: a run of \'hh\'hh...
 //     void unicode(char32_t codePoint);                   // \uN, its fallback already skipped
 //     void binary(std::string_view bytes);                // the data of \binN
 //
@@ -26,7 +27,9 @@
 
 #include <QByteArrayView>
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -54,25 +57,67 @@ inline bool isLetter(char c) {
 inline bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
+
+// The value of each byte as a hex digit, -1 for anything else.
+inline constexpr std::array<int8_t, 256> kHexDigits = [] {
+    std::array<int8_t, 256> table{};
+    for (auto& v : table)
+        v = -1;
+    for (int c = '0'; c <= '9'; ++c)
+        table[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        table[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        table[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
+    return table;
+}();
+
 inline int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexDigits[static_cast<unsigned char>(c)];
 }
+
+// Eight bytes at a time: whether any byte of `word` equals `byte`.
+inline bool hasByte(uint64_t word, unsigned char byte) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t v = word ^ (kOnes * byte);
+    return ((v - kOnes) & ~v & (kOnes << 7)) != 0;
+}
+
+// Moves `p` over the bytes before the first '{', '}' or '\\' in whole words of eight: most
+// of a skipped group (a metafile's hex, a theme's data) is none of them.
+inline const char* skipPlainWords(const char* p, const char* end) {
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (hasByte(word, '{') || hasByte(word, '}') || hasByte(word, '\\'))
+            break;
+        p += 8;
+    }
+    return p;
+}
+
+// A listener may take a run of \'hh escapes at once: Cyrillic text is nothing else.
+template <class Listener>
+concept TakesHexRuns = requires(Listener& listener, std::string_view bytes) {
+    listener.hexBytes(bytes);
+};
 
 template <class Listener> class Tokenizer {
 public:
     Tokenizer(std::string_view bytes, Listener& listener)
-        : p_(bytes.data()), end_(bytes.data() + bytes.size()), listener_(listener) {
+        : start_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()),
+          listener_(listener) {
         ucStack_.push_back(1);
     }
 
-    void run() {
-        while (p_ < end_) {
+    void run() { runTo(static_cast<size_t>(end_ - start_)); }
+
+    // Reads tokens until `offset` bytes of the stream are behind (a token is never cut, so a
+    // little more may be) and stops there; every state stays as it was, so the next call goes
+    // on as if there had been no stop. True once the stream's end has been read.
+    bool runTo(size_t offset) {
+        const char* const stop = start_ + std::min(offset, static_cast<size_t>(end_ - start_));
+        while (p_ < stop) {
             const char c = *p_;
             if (c == '\\') {
                 ++p_;
@@ -91,11 +136,14 @@ public:
                 plainText();
             }
         }
+        if (p_ < end_)
+            return false;
         // A stream cut short still closes every group it opened, so the listener finishes its
         // pending output exactly as for a well-formed end.
         while (ucStack_.size() > 1) {
             closeGroup();
         }
+        return true;
     }
 
 private:
@@ -148,7 +196,10 @@ private:
                 --skip_;
                 return;
             }
-            listener_.hexByte(static_cast<uint8_t>(value));
+            if constexpr (TakesHexRuns<Listener>)
+                hexRun(static_cast<char>(value));
+            else
+                listener_.hexByte(static_cast<uint8_t>(value));
             return;
         }
         // The fallback of \uN is text and \'hh only: a control word or symbol ends it and is
@@ -160,6 +211,27 @@ private:
             return;
         }
         dispatch(listener_.controlSymbol(c));
+    }
+
+    // Gathers the complete \'hh escapes that follow the first one without anything between.
+    void hexRun(char first) {
+        char run[256];
+        size_t n = 0;
+        run[n++] = first;
+        while (end_ - p_ >= 4 && p_[0] == '\\' && p_[1] == '\'') {
+            const int hi = hexValue(p_[2]);
+            const int lo = hexValue(p_[3]);
+            if ((hi | lo) < 0)
+                break;
+            p_ += 4;
+            run[n++] = static_cast<char>(hi * 16 + lo);
+            if (n == sizeof run) {
+                listener_.hexBytes(std::string_view(run, n));
+                n = 0;
+            }
+        }
+        if (n > 0)
+            listener_.hexBytes(std::string_view(run, n));
     }
 
     void controlWord() {
@@ -226,6 +298,9 @@ private:
     void skipGroup() {
         int depth = 0;
         while (p_ < end_) {
+            p_ = skipPlainWords(p_, end_);
+            if (p_ >= end_)
+                break;
             const char c = *p_++;
             if (c == '{') {
                 ++depth;
@@ -254,6 +329,7 @@ private:
         }
     }
 
+    const char* start_;
     const char* p_;
     const char* end_;
     Listener& listener_;

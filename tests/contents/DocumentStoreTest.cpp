@@ -3,8 +3,10 @@
 #include "contents/Viewer.h"
 #include "platform/Environment.h"
 #include "platform/Exception.h"
+#include "rtf/Loader.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <filesystem>
@@ -131,4 +133,71 @@ TEST_F(DocumentStore, EachLoadShowsAFreshDocumentAndFreesTheOldOne) {
     for (int i = 0; i < 200 && first; ++i)
         QTest::qWait(10);
     EXPECT_TRUE(first.isNull());
+}
+
+namespace {
+
+// A chapter long enough that its first screen is shown before the rest is read.
+std::string longChapter(const std::string& last) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Times;}}\\f0 ";
+    for (int i = 0; i < 20000; ++i)
+        rtf += "\\'f1\\'f2\\'f0\\'ee\\'ea\\'e0 " + std::to_string(i) + "\\par\n";
+    return rtf + last + "}";
+}
+
+QString wholeText(const std::string& rtf) {
+    QTextDocument document;
+    rtf::load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+    return document.toPlainText();
+}
+
+} // namespace
+
+TEST_F(DocumentStore, ALongChapterShowsItsStartAtOnceAndTheRestFromTheEventLoop) {
+    const std::string rtf = longChapter("the end");
+    show(rtf);
+    ASSERT_TRUE(viewer_.isLoading());
+    const QString start = viewer_.document()->toPlainText();
+    EXPECT_TRUE(start.startsWith(QString::fromUtf8("строка 0\nстрока 1\n")));
+    EXPECT_FALSE(start.contains("the end"));
+
+    QSignalSpy loaded(&viewer_, &Viewer::loaded);
+    EXPECT_TRUE(loaded.wait(10000));
+    EXPECT_FALSE(viewer_.isLoading());
+    EXPECT_EQ(viewer_.document()->toPlainText(), wholeText(rtf));
+
+    // Waiting is not needed where the whole chapter is wanted at once.
+    show(rtf);
+    ASSERT_TRUE(viewer_.isLoading());
+    viewer_.finishLoading();
+    EXPECT_FALSE(viewer_.isLoading());
+    EXPECT_EQ(viewer_.document()->toPlainText(), wholeText(rtf));
+}
+
+TEST_F(DocumentStore, ANewChoiceWhileAChapterLoadsGivesThatLoadingUp) {
+    show(longChapter("stale"));
+    ASSERT_TRUE(viewer_.isLoading());
+    QPointer<QTextDocument> stale = viewer_.document();
+    show("second");
+    EXPECT_FALSE(viewer_.isLoading());
+    QSignalSpy loaded(&viewer_, &Viewer::loaded);
+    for (int i = 0; i < 200 && stale; ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(stale.isNull());
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_EQ(viewer_.document()->toPlainText(), "second");
+
+    // A heading chosen while loading leaves the viewer empty for good.
+    show(longChapter("stale"));
+    ClearViewer(viewer_);
+    QTest::qWait(50);
+    EXPECT_FALSE(viewer_.isLoading());
+    EXPECT_TRUE(viewer_.document()->isEmpty());
+
+    // A choice that fails to load leaves the chapter shown, still loading, as it was.
+    show(longChapter("kept"));
+    fs::remove(workingFile());
+    EXPECT_NE(messageOf([&] { LoadWorkingFile(env_, viewer_); }), "(nothing raised)");
+    EXPECT_TRUE(QSignalSpy(&viewer_, &Viewer::loaded).wait(10000));
+    EXPECT_TRUE(viewer_.document()->toPlainText().endsWith("kept"));
 }

@@ -2,6 +2,7 @@
 #include "RtfTestSupport.h"
 
 #include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <functional>
 #include <gtest/gtest.h>
@@ -79,6 +80,23 @@ TEST(CharFormats, FontNamesInTheirCodePageAndUnicode) {
               QStringList{QString::fromUtf8("Тайм")});
     EXPECT_EQ(charFormatAt(*document, "B").fontFamilies().toStringList(),
               QStringList{QString::fromUtf8("MS 明朝 x")});
+}
+
+TEST(CharFormats, SymbolFontCharactersShowInATextFont) {
+    // Word's bullets: Symbol's byte 0xB7, with or without its charset, and Wingdings' U+F0A7.
+    const auto document =
+        build(R"({\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\froman\fcharset204 Times New Roman;})"
+              R"({\f1\fnil\fcharset2 Symbol;}{\f2\fnil Symbol;}{\f3\fnil\fcharset2 Wingdings;}})"
+              R"({\f1 \'b7}A {\f2 \'b7}B {\f3 \u61607?}C})");
+    EXPECT_EQ(document->toPlainText(), QString::fromUtf8("•A •B ▪C"));
+    for (const char* next : {"A", "B", "C"}) {
+        const int at = static_cast<int>(document->toPlainText().indexOf(QLatin1String(next))) - 1;
+        QTextCursor cursor(document.get());
+        cursor.setPosition(at);
+        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        EXPECT_EQ(cursor.charFormat().fontFamilies().toStringList(), QStringList{"Times New Roman"})
+            << "before " << next;
+    }
 }
 
 TEST(CharFormats, DefaultFontAndSize) {

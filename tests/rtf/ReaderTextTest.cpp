@@ -50,6 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"uc2_scoped", R"({\rtf1 {\uc2\u1055 ab}\u1088 ab})", "Прb"},
         TextCase{"negative_unicode", R"({\rtf1 \u-4064 ?x})", "\xef\x80\xa0x"},
         TextCase{"surrogate_pair", R"({\rtf1 \u55357 \u56835 ?x})", "😃x"},
+        TextCase{"surrogate_pair_negative", R"({\rtf1\uc1 \u-10179 ?\u-8701 ?x})", "😃x"},
+        TextCase{"lone_surrogates",
+                 R"({\rtf1 a\u55357 ?b\u56835 ?c\u55357 ?\u55357 ?\u56835 ?{\u55357 ?}\u55357 ?)",
+                 "a\xef\xbf\xbd"
+                 "b\xef\xbf\xbd"
+                 "c\xef\xbf\xbd😃\xef\xbf\xbd\xef\xbf\xbd"},
         TextCase{"symbol_font", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1 \'b7 \'61})", "• α"},
         TextCase{"symbol_font_by_name", R"({\rtf1{\fonttbl{\f1 Symbol;}}\f1 \'b7})", "•"},
         TextCase{"wingdings_bullets",

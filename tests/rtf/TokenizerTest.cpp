@@ -54,6 +54,39 @@ TEST_P(TokenizerCases, Events) {
     EXPECT_EQ(scan(GetParam().rtf), GetParam().events);
 }
 
+// A listener that takes runs of \'hh must see exactly the bytes one that takes them singly does.
+struct RunRecorder : Recorder {
+    int runs = 0;
+    void hexBytes(std::string_view bytes) {
+        ++runs;
+        for (const char c : bytes)
+            hexByte(static_cast<uint8_t>(c));
+    }
+};
+
+RunRecorder scanRuns(std::string_view rtf) {
+    RunRecorder recorder;
+    tokenize(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), recorder);
+    return recorder;
+}
+
+TEST_P(TokenizerCases, HexRunsCarryTheSameEvents) {
+    EXPECT_EQ(scanRuns(GetParam().rtf).out, GetParam().events);
+}
+
+TEST(TokenizerHexRuns, AdjacentEscapesArriveTogether) {
+    const RunRecorder r = scanRuns("\\'cf\\'F0\\'e8 x\\'e\\'e2\\'zz\\u1055\\'f0\\'e8\\'e0");
+    EXPECT_EQ(r.out, "<207><240><232>[ x]<14><226>[zz]U1055 <232><224>");
+    EXPECT_EQ(r.runs, 3);
+
+    std::string escapes;
+    for (int i = 0; i < 1000; ++i)
+        escapes += "\\'e0";
+    const RunRecorder many = scanRuns(escapes);
+    EXPECT_EQ(many.out.size(), std::string("<224>").size() * 1000);
+    EXPECT_EQ(many.runs, 4); // in pieces of 256 bytes
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tokens, TokenizerCases,
     testing::Values(
@@ -75,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"surrogate_pair", "\\u55357 \\u56835 ?x", "U55357 U56835 [x]"},
         Case{"bin", "\\bin3 {}\\x", "B3 [x]"}, Case{"bin_claim_past_end", "\\bin999999 ab", "B2 "},
         Case{"huge_parameter", "\\fs99999999999999999999 x", "\\fs2000000000 [x]"},
-        Case{"long_word_cut", "\\abcdefghijklmnopqrstuvwxyzabcdefghijk x",
+        Case{"escapesword_cut", "\\abcdefghijklmnopqrstuvwxyzabcdefghijk x",
              "\\abcdefghijklmnopqrstuvwxyzabcdef [x]"},
         Case{"unclosed_groups_close", "{{a", "{{[a]}}"}, Case{"stray_close", "}a", "}[a]"},
         Case{"trailing_backslash", "a\\", "[a]"},

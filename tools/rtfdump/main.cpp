@@ -15,7 +15,6 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -70,11 +69,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rtfdump: cannot open %s: %s\n", path, std::strerror(errno));
         return 1;
     }
+    // The size first and one read into a buffer of exactly that size: a chapter of many
+    // megabytes is then held once, not in a buffer grown by doubling.
     std::string bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size < 0 || !file) {
         file.setstate(std::ios::badbit); // a folder opens but cannot be read
+    } else {
+        try {
+            bytes.resize(static_cast<size_t>(size));
+            file.read(bytes.data(), static_cast<std::streamsize>(size));
+            if (file.gcount() != static_cast<std::streamsize>(size))
+                file.setstate(std::ios::badbit);
+        } catch (const std::exception&) {
+            file.setstate(std::ios::badbit);
+        }
     }
     if (file.bad()) {
         std::fprintf(stderr, "rtfdump: cannot read %s\n", path);
