@@ -1,5 +1,7 @@
 #include "bench/FloorTokenizer.h"
 
+#include "rtf/Tokenizer.h"
+
 #include <array>
 #include <cstring>
 
@@ -7,19 +9,8 @@ namespace karnowex::bench {
 
 namespace {
 
-constexpr std::array<int8_t, 256> hexTable() {
-    std::array<int8_t, 256> table{};
-    for (auto& v : table)
-        v = -1;
-    for (int c = '0'; c <= '9'; ++c)
-        table[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c)
-        table[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c)
-        table[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
-    return table;
-}
-constexpr auto kHex = hexTable();
+// The one table the floor shares with the reader: any tokenizer needs it.
+constexpr const auto& kHex = rtf::detail::kHexDigits;
 
 inline bool isLetter(unsigned char c) {
     return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
