@@ -2,6 +2,7 @@
 
 #include "contents/Disposal.h"
 #include "rtf/Loader.h"
+#include "rtf/PictureDocument.h"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -45,7 +46,7 @@ Viewer::Viewer(QWidget* parent) : QTextEdit(parent) {
 Viewer::~Viewer() = default;
 
 std::unique_ptr<QTextDocument> Viewer::newDocument() const {
-    auto document = std::make_unique<QTextDocument>();
+    auto document = std::make_unique<rtf::PictureDocument>();
     // Nobody edits a chapter: an undo record of every insertion would only cost time and memory.
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(font());

@@ -1,6 +1,7 @@
 #include "rtf/DocumentBuilder.h"
 
 #include "rtf/CodePages.h"
+#include "rtf/PictureDocument.h"
 #include "rtf/Pictures.h"
 
 #include <QTextDocument>
@@ -376,7 +377,10 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
         if (!registered_[static_cast<size_t>(index)]) {
             registered_[static_cast<size_t>(index)] = true;
             // The encoded bytes: the document decodes them the first time the picture is drawn.
-            document_.addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
+            if (auto* pictures = qobject_cast<PictureDocument*>(&document_))
+                pictures->addEncodedPicture(QUrl(name), picture.data);
+            else
+                document_.addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
         }
     }
     f.setName(name);

@@ -3,6 +3,7 @@
 #include "RtfTestSupport.h"
 
 #include "rtf/Loader.h"
+#include "rtf/PictureDocument.h"
 
 #include <QImage>
 #include <QTextDocument>
@@ -26,6 +27,21 @@ TEST(Pictures, PngAtGoalSizeTimesScale) {
     ASSERT_EQ(resource.userType(), QMetaType::QByteArray);
     EXPECT_EQ(QImage::fromData(resource.toByteArray()).size(), QSize(4, 3));
     EXPECT_EQ(document->toPlainText(), QString("a") + QChar::ObjectReplacementCharacter + "b");
+}
+
+TEST(Pictures, PictureDocumentDecodesOnFirstUseAndKeepsTheImage) {
+    PictureDocument document;
+    const std::string rtf = "{\\rtf1 {\\pict\\pngblip " + pngHex(4, 3) + "}}";
+    load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+    const QUrl name(imagesOf(document).at(0).name());
+    const QVariant first = document.resource(QTextDocument::ImageResource, name);
+    ASSERT_EQ(first.userType(), QMetaType::QImage);
+    EXPECT_EQ(first.value<QImage>().size(), QSize(4, 3));
+    // The same image, not a second decoding.
+    EXPECT_EQ(document.resource(QTextDocument::ImageResource, name).value<QImage>().cacheKey(),
+              first.value<QImage>().cacheKey());
+    load(QByteArrayView("{\\rtf1 text}"), document);
+    EXPECT_FALSE(document.resource(QTextDocument::ImageResource, name).isValid());
 }
 
 TEST(Pictures, ReloadingDropsTheOldPictures) {
