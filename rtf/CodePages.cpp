@@ -1,5 +1,6 @@
 #include "rtf/CodePages.h"
 
+#include "platform/Cp1251.h"
 #include "rtf/CodePageTables.h"
 
 #include <QStringDecoder>
@@ -53,7 +54,7 @@ const std::array<char16_t, 256>* singleByteTable(int codePage) {
     case 1250:
         return &tables::cp1250;
     case 1251:
-        return &tables::cp1251;
+        return &platform::cp1251Table();
     case 1252:
         return &tables::cp1252;
     case 1253:

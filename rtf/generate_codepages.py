@@ -7,7 +7,8 @@ not need Python. Bytes a code page leaves unassigned map to the same code point,
 own conversion does (0x98 in 1251 becomes U+0098).
 """
 
-CODE_PAGES = [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]
+# 1251, the book's own code page, is platform::cp1251Table(); it is not written again here.
+CODE_PAGES = [874, 1250, 1252, 1253, 1254, 1255, 1256, 1257, 1258]
 
 # The Symbol font's own encoding (Windows treats it as code page 42): Greek letters and
 # mathematical signs where Latin letters and punctuation would be.
