@@ -18,6 +18,8 @@ void showNoApplicationMessage(const platform::OpenFailure& failure) {
     // Not modal and not waited for: the report arrives late, from the event loop, and must not
     // hold up whatever the user is doing by then.
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // A file name is shown as it stands: a "<" in it must not turn into markup.
+    box->setTextFormat(Qt::PlainText);
     box->setModal(false);
     box->show();
 }
