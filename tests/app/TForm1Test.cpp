@@ -6,6 +6,7 @@
 #include "contents/Viewer.h"
 #include "platform/Environment.h"
 
+#include "tests/support/TestFiles.h"
 #include <QAction>
 #include <QHelpEvent>
 #include <QMenuBar>
@@ -19,9 +20,8 @@
 #include <QTreeWidgetItemIterator>
 #include <array>
 #include <filesystem>
-#include <fstream>
+
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -57,11 +57,7 @@ std::string chapterText(std::string_view name) {
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("karnowex-window-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_ = karnowex::test::freshTestFolder("window");
         env_.driveRoot = root_;
         env_.resources = book().table;
     }
@@ -94,12 +90,9 @@ protected:
 
     fs::path folder() const { return root_ / "Karnowex"; }
     fs::path workingFile() const { return folder() / "r.rtf"; }
-    static std::string bytesOf(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string bytesOf(const fs::path& path) { return karnowex::test::readBytes(path); }
     static void put(const fs::path& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
+        karnowex::test::writeBytes(path, bytes);
     }
 
     fs::path root_;

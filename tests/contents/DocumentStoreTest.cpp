@@ -5,14 +5,15 @@
 #include "platform/Exception.h"
 #include "rtf/Loader.h"
 
+#include "tests/support/TestFiles.h"
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <filesystem>
 #include <fstream>
+
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -36,10 +37,7 @@ const platform::Resource table[] = {
 class DocumentStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("karnowex-store-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = karnowex::test::freshTestFolder("store");
         fs::create_directories(folder());
         env_.driveRoot = root_;
         env_.resources = table;
@@ -48,10 +46,7 @@ protected:
 
     fs::path folder() const { return root_ / "Karnowex"; }
     fs::path workingFile() const { return folder() / "r.rtf"; }
-    std::string workingFileBytes() const {
-        std::ifstream in(workingFile(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string workingFileBytes() const { return karnowex::test::readBytes(workingFile()); }
     template <typename F> static std::string messageOf(F&& f) {
         try {
             f();
@@ -62,7 +57,7 @@ protected:
     }
     // Shows `text` in the viewer the way a chapter gets there.
     void show(const std::string& text) {
-        std::ofstream(workingFile(), std::ios::binary) << text;
+        karnowex::test::writeBytes(workingFile(), text);
         LoadWorkingFile(env_, viewer_);
     }
 

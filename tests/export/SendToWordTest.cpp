@@ -3,6 +3,7 @@
 #include "export/NoApplicationBox.h"
 #include "platform/Environment.h"
 
+#include "tests/support/TestFiles.h"
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
@@ -13,8 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,8 @@ namespace {
 const QString kIas2 = QStringLiteral("МСФО (IAS) 2 «Запасы»");
 const QString kSection2 = QStringLiteral("Раздел 2. Международные стандарты финансовой отчетности");
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void spit(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using karnowex::test::readBytes;
+using karnowex::test::writeBytes;
 
 // Runs the event loop until `done` holds or five seconds have passed.
 template <typename F> bool waitFor(F&& done) {
@@ -122,7 +117,7 @@ protected:
 };
 
 TEST_F(SendToWord, FirstSendMovesTheWorkingFileToTheCaptionAndOpensIt) {
-    spit(workingFile(), "{\\rtf1 IAS 2}");
+    writeBytes(workingFile(), "{\\rtf1 IAS 2}");
     select(1, 1);
 
     send();
@@ -132,13 +127,13 @@ TEST_F(SendToWord, FirstSendMovesTheWorkingFileToTheCaptionAndOpensIt) {
     const fs::path target = folder() / "МСФО (IAS) 2 «Запасы».rtf";
     EXPECT_EQ(opened(), std::vector<std::string>{target.string()});
     EXPECT_FALSE(fs::exists(workingFile()));
-    EXPECT_EQ(slurp(target), "{\\rtf1 IAS 2}");
+    EXPECT_EQ(readBytes(target), "{\\rtf1 IAS 2}");
     EXPECT_EQ(tree_.currentItem()->text(0), kIas2);
     EXPECT_EQ(viewer_.toPlainText(), QStringLiteral("IAS 2 as shown"));
 }
 
 TEST_F(SendToWord, SameEntryTwiceOpensTheFileOfTheFirstSend) {
-    spit(workingFile(), "first");
+    writeBytes(workingFile(), "first");
     select(0, 2);
 
     send();
@@ -147,26 +142,26 @@ TEST_F(SendToWord, SameEntryTwiceOpensTheFileOfTheFirstSend) {
     ASSERT_TRUE(waitForOpened(2));
     const fs::path target = sent(QStringLiteral("Chapter 0.2"));
     EXPECT_EQ(opened(), std::vector<std::string>(2, target.string()));
-    EXPECT_EQ(slurp(target), "first");
+    EXPECT_EQ(readBytes(target), "first");
     EXPECT_FALSE(fs::exists(workingFile()));
 }
 
 TEST_F(SendToWord, FileLeftByAnEarlierRunIsNeverReplaced) {
     const fs::path target = sent(QStringLiteral("Chapter 2.5"));
-    spit(target, "earlier run");
-    spit(workingFile(), "this run");
+    writeBytes(target, "earlier run");
+    writeBytes(workingFile(), "this run");
     select(2, 5);
 
     send();
 
     ASSERT_TRUE(waitForOpened(1));
     EXPECT_EQ(opened(), std::vector<std::string>{target.string()});
-    EXPECT_EQ(slurp(target), "earlier run");
-    EXPECT_EQ(slurp(workingFile()), "this run");
+    EXPECT_EQ(readBytes(target), "earlier run");
+    EXPECT_EQ(readBytes(workingFile()), "this run");
 }
 
 TEST_F(SendToWord, HeadingOrNoSelectionSendsNothing) {
-    spit(workingFile(), "last chapter chosen");
+    writeBytes(workingFile(), "last chapter chosen");
     struct Case {
         const char* name;
         int section; // -1: nothing selected
@@ -179,7 +174,7 @@ TEST_F(SendToWord, HeadingOrNoSelectionSendsNothing) {
         else
             select(c.section);
         send();
-        EXPECT_EQ(slurp(workingFile()), "last chapter chosen");
+        EXPECT_EQ(readBytes(workingFile()), "last chapter chosen");
     }
     EXPECT_FALSE(fs::exists(sent(kSection2)));
 
@@ -198,7 +193,7 @@ TEST_F(SendToWord, RealProcessPathStartsTheOpenerFoundOnPath) {
     ::setenv("PATH", ((root_ / "bin").string() + ":" + oldPath).c_str(), 1);
     env_ = Environment{};
     env_.driveRoot = root_;
-    spit(workingFile(), "chapter");
+    writeBytes(workingFile(), "chapter");
     select(1, 1);
 
     send();
@@ -224,7 +219,7 @@ TEST_F(SendToWord, FailingOpenerIsReportedAndTheProgramGoesOn) {
                QStringLiteral("not exist")}}) {
         SCOPED_TRACE(c.name);
         env_.opener = {c.opener};
-        spit(workingFile(), "chapter");
+        writeBytes(workingFile(), "chapter");
         select(0, 1);
 
         send();

@@ -3,10 +3,10 @@
 #include "platform/Environment.h"
 #include "platform/Exception.h"
 
+#include "tests/support/TestFiles.h"
 #include <filesystem>
-#include <fstream>
+
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 
 using namespace karnowex::platform;
@@ -17,10 +17,7 @@ namespace {
 class Files : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("karnowex-files-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = karnowex::test::freshTestFolder("files");
         fs::create_directories(root_ / "Karnowex");
         env_.driveRoot = root_;
     }
@@ -29,12 +26,9 @@ protected:
     fs::path at(const char* relative) const { return root_ / "Karnowex" / relative; }
 
     static void put(const fs::path& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
+        karnowex::test::writeBytes(path, bytes);
     }
-    static std::string bytesOf(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string bytesOf(const fs::path& path) { return karnowex::test::readBytes(path); }
     static std::span<const std::byte> span(const std::string& s) {
         return std::as_bytes(std::span(s.data(), s.size()));
     }
