@@ -93,7 +93,9 @@ struct Font {
 };
 
 struct Picture {
-    enum class Kind : uint8_t { Png, Jpeg, Bitmap, Metafile, Unknown };
+    // Emf (\emfblip) and Wmf (\wmetafile) keep their bytes for the metafile player; Metafile is
+    // every other vector kind (\pmmetafile, \macpict, \wbitmap), shown as a frame.
+    enum class Kind : uint8_t { Png, Jpeg, Bitmap, Emf, Wmf, Metafile, Unknown };
     Kind kind = Kind::Unknown;
     QByteArray
         data; // as decoded from hex or \bin; a device-independent bitmap gets its file header

@@ -54,7 +54,9 @@ Picture makePicture(Picture::Kind kind, QByteArray data, const PictureGeometry& 
 
     QSize natural;
     bool decodable = false;
-    if (kind != Picture::Kind::Metafile && !data.isEmpty()) {
+    const bool vector = kind == Picture::Kind::Emf || kind == Picture::Kind::Wmf ||
+                        kind == Picture::Kind::Metafile;
+    if (!vector && !data.isEmpty()) {
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
@@ -72,9 +74,8 @@ Picture makePicture(Picture::Kind kind, QByteArray data, const PictureGeometry& 
         height = natural.height();
     } else if (g.width > 0 && g.height > 0) {
         // Metafiles give \picw and \pich in hundredths of a millimetre.
-        const bool metric = kind == Picture::Kind::Metafile;
-        width = metric ? g.width * 96.0 / 2540.0 : g.width;
-        height = metric ? g.height * 96.0 / 2540.0 : g.height;
+        width = vector ? g.width * 96.0 / 2540.0 : g.width;
+        height = vector ? g.height * 96.0 / 2540.0 : g.height;
     } else {
         width = height = 96;
     }
@@ -83,7 +84,8 @@ Picture makePicture(Picture::Kind kind, QByteArray data, const PictureGeometry& 
     picture.width = std::clamp(width, 1.0, static_cast<double>(kMaxPictureSide));
     picture.height = std::clamp(height, 1.0, static_cast<double>(kMaxPictureSide));
     picture.placeholder = !decodable;
-    if (decodable)
+    // A Windows metafile keeps its bytes, for a player to draw, even while it is shown as a frame.
+    if (decodable || kind == Picture::Kind::Emf || kind == Picture::Kind::Wmf)
         picture.data = std::move(data);
     return picture;
 }

@@ -862,7 +862,11 @@ private:
             setPictureKind(Picture::Kind::Jpeg);
             break;
         case Word::Emfblip:
+            setPictureKind(Picture::Kind::Emf);
+            break;
         case Word::Wmetafile:
+            setPictureKind(Picture::Kind::Wmf);
+            break;
         case Word::Pmmetafile:
         case Word::Macpict:
         case Word::Wbitmap:
