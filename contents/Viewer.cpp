@@ -93,6 +93,17 @@ void Viewer::finishLoading() {
     emit loaded();
 }
 
+void Viewer::loadMore(qsizetype bytes) {
+    if (!loading_)
+        return;
+    if (!loading_->readOn(bytes)) {
+        loading_->pause();
+        return;
+    }
+    stopLoading();
+    emit loaded();
+}
+
 void Viewer::stopLoading() {
     loadTimer_.stop();
     loading_.reset();
