@@ -44,6 +44,8 @@ public:
     void loadMore(qsizetype bytes);
 
 signals:
+    // Another document is shown; the one before may be gone.
+    void documentShown();
     // The chapter being built from the event loop is complete.
     void loaded();
 

@@ -27,8 +27,6 @@ FindInBook::FindInBook(QWidget& window, const platform::Environment& env, QTreeW
     key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { bar_->open(); });
     key(QKeySequence(Qt::Key_F3), [this] { bar_->step(true); });
     key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { bar_->step(false); });
-    // After the window's own handler has shown the chosen chapter.
-    connect(&tree, &QTreeWidget::currentItemChanged, zoom_, &Zoom::apply);
 }
 
 // The bar goes first: it refers to the target.

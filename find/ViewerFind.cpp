@@ -50,8 +50,8 @@ QTextCharFormat highlight(bool current) {
 
 ViewerFind::ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& viewer,
                        QObject* parent)
-    : QObject(parent), search_(search), tree_(tree), viewer_(viewer),
-      lastDocument_(viewer.document()) {
+    : QObject(parent), search_(search), tree_(tree), viewer_(viewer) {
+    connect(&viewer_, &contents::Viewer::documentShown, this, &ViewerFind::documentShown);
     // After the window's own handler, so the chapter chosen is already shown.
     connect(&tree_, &QTreeWidget::currentItemChanged, this, &ViewerFind::treeChanged);
     connect(&search_, &BookSearch::answered, this, &ViewerFind::answered);
@@ -63,10 +63,18 @@ ViewerFind::ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& 
 
 ViewerFind::~ViewerFind() = default;
 
+void ViewerFind::documentShown() {
+    documentChanged_ = true;
+    shown_ = ShownText();
+    shownStarts_.clear();
+    searchedTo_ = 0;
+    current_ = -1;
+}
+
 void ViewerFind::treeChanged() {
-    if (viewer_.document() == lastDocument_)
+    if (!documentChanged_)
         return; // the choice failed, and the viewer shows what it showed
-    lastDocument_ = viewer_.document();
+    documentChanged_ = false;
     shownEntry_ = contents::entryIndex(tree_, tree_.currentItem());
     shownChapter_ = chapterOf(shownEntry_);
     current_ = -1;
@@ -227,10 +235,6 @@ void ViewerFind::answered(std::shared_ptr<const BookMatches> matches) {
 }
 
 void ViewerFind::searchShown() {
-    if (shown_.document() != viewer_.document()) {
-        shownStarts_.clear();
-        searchedTo_ = 0;
-    }
     shown_.catchUp(viewer_.document(), !viewer_.isLoading());
     const QString& text = shown_.folded().text;
     const auto length = static_cast<qint32>(query_.size());

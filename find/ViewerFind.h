@@ -42,6 +42,7 @@ public:
     static constexpr int kMostHighlights = 1000;
 
 private:
+    void documentShown();
     void treeChanged();
     void answered(std::shared_ptr<const BookMatches> matches);
     // Folds and searches what the viewer has built of the chapter since last time.
@@ -66,7 +67,7 @@ private:
     std::shared_ptr<const BookMatches> book_;
     enum class Pending { None, Forward, Backward } pending_ = Pending::None;
 
-    const QTextDocument* lastDocument_ = nullptr;
+    bool documentChanged_ = false; // since the tree's selection last changed
     int shownEntry_ = -1;  // the entry whose choice the viewer shows
     int shownChapter_ = 0; // its chapter's number, 0 for none
 

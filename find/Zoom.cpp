@@ -65,6 +65,10 @@ private:
 Zoom::Zoom(contents::Viewer& viewer, QObject* parent)
     : QObject(parent), viewer_(viewer), device_(std::make_unique<ZoomDevice>(*viewer.viewport())) {
     viewer_.viewport()->installEventFilter(this);
+    connect(&viewer_, &contents::Viewer::documentShown, this, [this] {
+        zoomed_ = nullptr;
+        apply();
+    });
     const auto key = [this](QKeySequence keys, auto action) {
         auto* shortcut = new QShortcut(keys, &viewer_);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);

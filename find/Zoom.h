@@ -27,7 +27,7 @@ public:
     double factor() const { return factor_; }
     void zoomBy(int steps);
     void reset();
-    // Lays the viewer's document out at the zoom; called when the viewer shows another one.
+    // Lays the viewer's document out at the zoom; each document the viewer shows gets it.
     void apply();
 
 protected:
