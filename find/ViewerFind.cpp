@@ -235,6 +235,13 @@ void ViewerFind::answered(std::shared_ptr<const BookMatches> matches) {
 }
 
 void ViewerFind::searchShown() {
+    // The viewer swaps documents before it says so (its scroll bar asks for highlights in
+    // between): matches of another document are of no use here.
+    if (shown_.document() != viewer_.document()) {
+        shownStarts_.clear();
+        searchedTo_ = 0;
+        current_ = -1;
+    }
     shown_.catchUp(viewer_.document(), !viewer_.isLoading());
     const QString& text = shown_.folded().text;
     const auto length = static_cast<qint32>(query_.size());
