@@ -5,6 +5,7 @@
 #include "find/BookSearch.h"
 #include "find/Matcher.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,8 +20,10 @@ namespace karnowex::find {
 namespace {
 
 constexpr int kEntries = 31;
-// How much more of a chapter still loading is built at a time while looking for a match.
-constexpr qsizetype kBuildBytes = 512 * 1024;
+// How much more of a chapter still loading is built at a time while looking for a match, and
+// for how long at most before the event loop has its turn.
+constexpr qsizetype kBuildBytes = 256 * 1024;
+constexpr qint64 kSeekSliceNanoseconds = 50'000'000;
 
 int chapterOf(int entry) {
     const contents::Entry e = contents::entryAt(entry);
@@ -52,6 +55,9 @@ ViewerFind::ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& 
                        QObject* parent)
     : QObject(parent), search_(search), tree_(tree), viewer_(viewer) {
     connect(&viewer_, &contents::Viewer::documentShown, this, &ViewerFind::documentShown);
+    seekTimer_.setSingleShot(true);
+    seekTimer_.setInterval(0);
+    connect(&seekTimer_, &QTimer::timeout, this, &ViewerFind::seekSlice);
     // After the window's own handler, so the chapter chosen is already shown.
     connect(&tree_, &QTreeWidget::currentItemChanged, this, &ViewerFind::treeChanged);
     connect(&search_, &BookSearch::answered, this, &ViewerFind::answered);
@@ -64,6 +70,7 @@ ViewerFind::ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& 
 ViewerFind::~ViewerFind() = default;
 
 void ViewerFind::documentShown() {
+    stopSeeking();
     documentChanged_ = true;
     shown_ = ShownText();
     shownStarts_.clear();
@@ -85,6 +92,7 @@ void ViewerFind::treeChanged() {
 }
 
 void ViewerFind::findIncremental(const QString& query) {
+    stopSeeking();
     query_ = foldQuery(query);
     book_.reset();
     pending_ = Pending::None;
@@ -115,22 +123,20 @@ void ViewerFind::findIncremental(const QString& query) {
 }
 
 void ViewerFind::findStep(bool forward) {
-    if (query_.isEmpty())
-        return;
+    if (query_.isEmpty() || seeking_ != kNotSeeking)
+        return; // a step already on its way
     if (shownChapter_ != 0) {
         searchShown();
         const QTextCursor cursor = viewer_.textCursor();
         const bool ours = ownsSelection();
         if (forward) {
             const qint32 after = shown_.foldedAt(cursor.selectionStart());
-            qsizetype next = ours ? current_ + 1
-                                  : std::lower_bound(shownStarts_.begin(), shownStarts_.end(),
-                                                     after) -
-                                        shownStarts_.begin();
-            while (next >= static_cast<qsizetype>(shownStarts_.size()) && buildMore())
-                searchShown();
-            if (next < static_cast<qsizetype>(shownStarts_.size()))
-                return select(next);
+            const qsizetype next = ours ? current_ + 1
+                                        : std::lower_bound(shownStarts_.begin(),
+                                                           shownStarts_.end(), after) -
+                                              shownStarts_.begin();
+            if (seek(next))
+                return;
         } else {
             const qint32 before = shown_.foldedAt(cursor.selectionStart());
             const qsizetype previous =
@@ -155,17 +161,14 @@ void ViewerFind::findStep(bool forward) {
         return report();
     if (entry == shownEntry_ && shownChapter_ != 0) {
         // The only chapter with matches: round again within it.
-        if (!forward)
-            viewer_.finishLoading();
-        searchShown();
-        if (!shownStarts_.empty())
-            select(forward ? 0 : static_cast<qsizetype>(shownStarts_.size()) - 1);
+        seek(forward ? 0 : kLast);
         return;
     }
     goToEntry(entry, forward);
 }
 
 void ViewerFind::clearFind() {
+    stopSeeking();
     query_.clear();
     book_.reset();
     pending_ = Pending::None;
@@ -213,10 +216,7 @@ std::vector<ChapterMatches> ViewerFind::chaptersWithMatches() const {
 void ViewerFind::showFirstMatch(int entry) {
     if (entry == shownEntry_ && shownChapter_ != 0) {
         searchShown();
-        while (shownStarts_.empty() && buildMore())
-            searchShown();
-        if (!shownStarts_.empty())
-            select(0);
+        seek(0);
         return;
     }
     goToEntry(entry, true);
@@ -261,8 +261,17 @@ void ViewerFind::searchShown() {
 bool ViewerFind::buildMore() {
     if (!viewer_.isLoading())
         return false;
+    // Highlights wait for the match: placing them lays out everything built so far, at every
+    // slice, where the layout would otherwise come once.
+    building_ = true;
     viewer_.loadMore(kBuildBytes);
+    building_ = false;
     return true;
+}
+
+void ViewerFind::stopSeeking() {
+    seeking_ = kNotSeeking;
+    seekTimer_.stop();
 }
 
 void ViewerFind::select(qsizetype match) {
@@ -289,15 +298,52 @@ void ViewerFind::goToEntry(int entry, bool first) {
     tree_.scrollToItem(item);
     if (shownEntry_ != entry || shownChapter_ == 0)
         return; // the chapter could not be shown; its error has been reported
-    if (!first)
-        viewer_.finishLoading();
     searchShown();
-    while (first && shownStarts_.empty() && buildMore())
-        searchShown();
-    if (!shownStarts_.empty())
-        select(first ? 0 : static_cast<qsizetype>(shownStarts_.size()) - 1);
-    else
+    if (!seek(first ? 0 : kLast))
         report();
+}
+
+bool ViewerFind::seek(qsizetype match) {
+    if (match != kLast && match < static_cast<qsizetype>(shownStarts_.size())) {
+        select(match);
+        return true;
+    }
+    // The index knows how many there are: a chapter is built on only while some are still to
+    // come, and the last match is the last once the chapter is built.
+    const qint64 known = book_ && book_->complete ? bookCount(shownChapter_) : -1;
+    const bool more = viewer_.isLoading() &&
+                      (match == kLast || known < 0 ||
+                       static_cast<qint64>(shownStarts_.size()) < known);
+    if (more) {
+        seeking_ = match;
+        seekTimer_.start();
+        report();
+        return true;
+    }
+    if (match == kLast && !shownStarts_.empty()) {
+        select(static_cast<qsizetype>(shownStarts_.size()) - 1);
+        return true;
+    }
+    return false;
+}
+
+void ViewerFind::seekSlice() {
+    if (seeking_ == kNotSeeking)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype match = seeking_;
+    // Slices of about the time a person does not notice, so the window goes on answering while
+    // a long chapter is built up to the match.
+    while ((match == kLast || match >= static_cast<qsizetype>(shownStarts_.size())) &&
+           clock.nsecsElapsed() < kSeekSliceNanoseconds && buildMore())
+        searchShown();
+    seeking_ = kNotSeeking;
+    const bool forward = match != kLast;
+    if (seek(match))
+        return;
+    // Built to its end without another match: the step goes on to the next chapter.
+    findStep(forward);
 }
 
 int ViewerFind::nextEntryWithMatches(int from, bool forward) const {
@@ -330,6 +376,8 @@ bool ViewerFind::ownsSelection() const {
 }
 
 void ViewerFind::refreshHighlights() {
+    if (building_)
+        return;
     if (query_.isEmpty() || shownChapter_ == 0) {
         viewer_.setExtraSelections({});
         return;
@@ -369,7 +417,8 @@ void ViewerFind::report() {
         status.current = ownsSelection() ? current_ + 1 : 0;
         status.inBook = book_ ? book_->total : 0;
         status.chapters = book_ ? book_->chapters : 0;
-        status.complete = book_ && book_->complete && pending_ == Pending::None;
+        status.complete = book_ && book_->complete && pending_ == Pending::None &&
+                          seeking_ == kNotSeeking;
         if (book_ && shownChapter_ != 0) {
             // The chapter shown counts as the viewer has it.
             status.inBook += status.inChapter - bookCount(shownChapter_);

@@ -4,6 +4,7 @@
 #include "find/ShownText.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,11 @@ private:
     void searchShown();
     // Builds more of a chapter still loading; false when it is all built.
     bool buildMore();
+    // Selects a match of the chapter shown (kLast: its last), building the chapter up to it
+    // from the event loop when it is not built yet. False when the chapter has no such match.
+    bool seek(qsizetype match);
+    void seekSlice();
+    void stopSeeking();
     void select(qsizetype match);
     // Selects the chapter of `entry` in the tree and then its first or last match.
     void goToEntry(int entry, bool first);
@@ -76,6 +82,11 @@ private:
     qint32 searchedTo_ = 0;
     qsizetype current_ = -1; // the match selected, in shownStarts_
     int currentPosition_ = -1;
+    bool building_ = false; // more of the chapter is being built to find a match
+    static constexpr qsizetype kLast = -2;
+    static constexpr qsizetype kNotSeeking = -1;
+    qsizetype seeking_ = kNotSeeking; // the match the chapter is being built up to
+    QTimer seekTimer_;
 };
 
 } // namespace karnowex::find
