@@ -70,7 +70,9 @@ ViewerFind::ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& 
 ViewerFind::~ViewerFind() = default;
 
 void ViewerFind::documentShown() {
-    stopSeeking();
+    // Another chapter chosen by the user ends a step on its way; one the step chose goes on.
+    if (!navigating_)
+        stopSeeking();
     documentChanged_ = true;
     shown_ = ShownText();
     shownStarts_.clear();
@@ -123,8 +125,13 @@ void ViewerFind::findIncremental(const QString& query) {
 }
 
 void ViewerFind::findStep(bool forward) {
-    if (query_.isEmpty() || seeking_ != kNotSeeking)
-        return; // a step already on its way
+    if (query_.isEmpty())
+        return;
+    if (seeking_ != kNotSeeking) {
+        // Steps asked for while one is on its way follow it, in order.
+        queuedSteps_.push_back(forward);
+        return;
+    }
     if (shownChapter_ != 0) {
         searchShown();
         const QTextCursor cursor = viewer_.textCursor();
@@ -271,6 +278,7 @@ bool ViewerFind::buildMore() {
 
 void ViewerFind::stopSeeking() {
     seeking_ = kNotSeeking;
+    queuedSteps_.clear();
     seekTimer_.stop();
 }
 
@@ -294,7 +302,9 @@ void ViewerFind::goToEntry(int entry, bool first) {
         return;
     if (QTreeWidgetItem* section = item->parent())
         section->setExpanded(true);
+    navigating_ = true;
     tree_.setCurrentItem(item);
+    navigating_ = false;
     tree_.scrollToItem(item);
     if (shownEntry_ != entry || shownChapter_ == 0)
         return; // the chapter could not be shown; its error has been reported
@@ -340,10 +350,13 @@ void ViewerFind::seekSlice() {
         searchShown();
     seeking_ = kNotSeeking;
     const bool forward = match != kLast;
-    if (seek(match))
-        return;
-    // Built to its end without another match: the step goes on to the next chapter.
-    findStep(forward);
+    if (!seek(match))
+        findStep(forward); // built to its end without another match: on to the next chapter
+    while (seeking_ == kNotSeeking && !queuedSteps_.empty()) {
+        const bool next = queuedSteps_.front();
+        queuedSteps_.pop_front();
+        findStep(next);
+    }
 }
 
 int ViewerFind::nextEntryWithMatches(int from, bool forward) const {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,8 @@ private:
     static constexpr qsizetype kNotSeeking = -1;
     qsizetype seeking_ = kNotSeeking; // the match the chapter is being built up to
     QTimer seekTimer_;
+    std::deque<bool> queuedSteps_; // forward or not
+    bool navigating_ = false;      // a step is choosing the chapter in the tree
 };
 
 } // namespace karnowex::find
