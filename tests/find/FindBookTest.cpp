@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"tab", "на конец", 6, "на\tконец", "1 of 1 in this chapter · 1 in 1 chapter"},
         FindCase{"no_break_space", "100 000", 6, "100\u00A0000",
                  "1 of 1 in this chapter · 1 in 1 chapter"},
-        FindCase{"many_chapters", "глава", 7, "Глава", "1 of 1 in this chapter · 20 in 20 chapters"},
+        FindCase{"many_chapters", "глава", 7, "Глава", "1 of 1 in this chapter · 19 in 19 chapters"},
         FindCase{"longer_than_any_chapter", "очень длинный запрос, длиннее любой главы книги "
                                             "и всех её сносок, таблиц и списков вместе взятых",
                  -1, "", ""}),
@@ -258,6 +258,24 @@ TEST_F(FindInWindow, TheListShowsTheChaptersWithMatchesAndGoesToOne) {
     EXPECT_EQ(currentEntry(), 23);
     EXPECT_EQ(workingFile(), fixtureBook().chapter(28));
     EXPECT_EQ(selected(), QString::fromUtf8("стандарт"));
+}
+
+TEST_F(FindInWindow, AMatchNotBuiltYetIsReachedWhileTheWindowAnswers) {
+    type(QString::fromUtf8("конец длинной"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Return); // asked for while the first is on its way: it follows
+    EXPECT_EQ(currentEntry(), 21);
+    EXPECT_TRUE(viewer().isLoading());
+    EXPECT_TRUE(status().contains("searching"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return currentEntry() == 23; }, 10'000));
+    EXPECT_EQ(workingFile(), fixtureBook().chapter(28));
+    EXPECT_EQ(status(), "1 of 1 in this chapter · 2 in 2 chapters");
+
+    key(Qt::Key_Return, Qt::ShiftModifier); // back to the long chapter's last match
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status().contains("searching"); }, 10'000));
+    EXPECT_EQ(currentEntry(), 21);
+    EXPECT_EQ(selected(), QString::fromUtf8("конец длинной"));
+    EXPECT_EQ(status(), "1 of 1 in this chapter · 2 in 2 chapters");
 }
 
 TEST(FindStatusText, SaysWhereTheMatchesAre) {

@@ -30,10 +30,20 @@ FixtureBook::FixtureBook() {
         {4, R"(Формула (a+b)*[c] и .*\{\}\\|^$?+\par)"},
         {5, R"(Сальдо счета\line 62 на\tab конец\par 100\~000 руб.\par)"},
         {21, R"(Стандарт один\par и ещё стандарт\par)"},
-        {28, R"(Новый стандарт\par)"},
+        {28, R"(Новый стандарт\par и конец длинной главы\par)"},
         {22, R"(Пояснения к стандарту\par)"},
     };
+    // Long enough to be built past its first screen from the event loop.
+    std::string longChapter;
+    for (int i = 0; i < 3000; ++i)
+        longChapter += "Абзац " + std::to_string(i) + R"( длинной главы\par)";
+    longChapter += R"(Последний абзац, где и конец длинной главы\par)";
     for (int n = 1; n <= 28; ++n) {
+        if (n == 20) {
+            names[n - 1] = "DOC_20";
+            chapters[n - 1] = rtf(longChapter.c_str());
+            continue;
+        }
         names[n - 1] = "DOC_" + std::to_string(n);
         const auto it = special.find(n);
         chapters[n - 1] = it != special.end()
