@@ -117,8 +117,8 @@ void ViewerFind::findIncremental(const QString& query) {
             select(at - shownStarts_.begin());
         else if (!shownStarts_.empty() && shown_.complete())
             select(0);
-        else
-            viewer_.setTextCursor(QTextCursor(viewer_.document()));
+        else // nothing selected, and the view stays where it is
+            viewer_.setTextCursor(viewer_.cursorForPosition(QPoint(0, 0)));
     }
     refreshHighlights();
     report();

@@ -160,14 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
                  -1, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where a step lands: the contents entry, its chapter, and what the bar says there.
+struct Step {
+    int entry, chapter;
+    const char* status;
+};
+
 // Entry 22 is DOC_21 (two matches), 23 is DOC_28, 25 is DOC_22; headings are skipped.
 TEST_F(FindInWindow, NextCrossesChaptersInContentsOrderThroughTheTreeAndWraps) {
     type(QString::fromUtf8("стандарт"));
     EXPECT_EQ(status(), "4 in 3 chapters");
-    const struct {
-        int entry, chapter;
-        const char* status;
-    } steps[] = {
+    const Step steps[] = {
         {22, 21, "1 of 2 in this chapter · 4 in 3 chapters"},
         {22, 21, "2 of 2 in this chapter · 4 in 3 chapters"},
         {23, 28, "1 of 1 in this chapter · 4 in 3 chapters"},
@@ -188,10 +191,7 @@ TEST_F(FindInWindow, NextCrossesChaptersInContentsOrderThroughTheTreeAndWraps) {
 TEST_F(FindInWindow, PreviousMirrorsNext) {
     type(QString::fromUtf8("стандарт"));
     key(Qt::Key_Return); // entry 22, first match
-    const struct {
-        int entry, chapter;
-        const char* status;
-    } steps[] = {
+    const Step steps[] = {
         {25, 22, "1 of 1 in this chapter · 4 in 3 chapters"},
         {23, 28, "1 of 1 in this chapter · 4 in 3 chapters"},
         {22, 21, "2 of 2 in this chapter · 4 in 3 chapters"},
