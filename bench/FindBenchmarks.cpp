@@ -262,9 +262,11 @@ void BM_DeepMatchInDOC3(benchmark::State& state) {
             window.choose(3);
             QElapsedTimer clock;
             clock.start();
+            // In the slices the find builds in, each laid out as it comes, with nothing else
+            // in between: the least time the window can take to show that place.
             while (window.viewer().document()->characterCount() <= position &&
                    window.viewer().isLoading())
-                window.viewer().loadMore(512 * 1024);
+                window.viewer().loadMore(256 * 1024);
             buildMs = msSince(clock);
         }
     }
