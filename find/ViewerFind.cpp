@@ -61,6 +61,11 @@ ViewerFind::ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& 
     // After the window's own handler, so the chapter chosen is already shown.
     connect(&tree_, &QTreeWidget::currentItemChanged, this, &ViewerFind::treeChanged);
     connect(&search_, &BookSearch::answered, this, &ViewerFind::answered);
+    // A click in the chapter lets go of the match: the status stops naming it.
+    connect(&viewer_, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (!query_.isEmpty())
+            report();
+    });
     connect(viewer_.verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ViewerFind::refreshHighlights);
     connect(viewer_.verticalScrollBar(), &QScrollBar::rangeChanged, this,
