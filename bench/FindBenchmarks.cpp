@@ -14,9 +14,9 @@
 #include "find/Matcher.h"
 #include "platform/Environment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,13 +87,12 @@ std::shared_ptr<const find::BookMatches> answer(find::BookSearch& search, const 
     std::shared_ptr<const find::BookMatches> last;
     QElapsedTimer clock;
     clock.start();
-    const auto connection = QObject::connect(
-        &search, &find::BookSearch::answered,
-        [&](std::shared_ptr<const find::BookMatches> matches) {
-            if (!last && firstMs)
-                *firstMs = msSince(clock);
-            last = std::move(matches);
-        });
+    const auto connection = QObject::connect(&search, &find::BookSearch::answered,
+                                             [&](std::shared_ptr<const find::BookMatches> matches) {
+                                                 if (!last && firstMs)
+                                                     *firstMs = msSince(clock);
+                                                 last = std::move(matches);
+                                             });
     search.search(query);
     while (!last || !last->complete)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -119,7 +118,8 @@ void BM_IndexFromStart(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         find::BookSearch search(book().env);
-        const auto matches = answer(search, find::foldQuery(QString::fromUtf8("арендатор")), &first);
+        const auto matches =
+            answer(search, find::foldQuery(QString::fromUtf8("арендатор")), &first);
         complete = msSince(clock);
         benchmark::DoNotOptimize(matches->total);
         if (matches->total == 0)
@@ -161,10 +161,12 @@ qint64 plainScan(const find::BookSearch& search, const QString& query) {
 }
 
 const std::vector<QString>& queries() {
-    static const std::vector<QString> q{
-        QString::fromUtf8("арендатор"), QString::fromUtf8("учет"),
-        QString::fromUtf8("основных средств"), QString::fromUtf8("о"), QString(" "),
-        QString(".*[](){}\\|^$?+").repeated(715).left(10'000)};
+    static const std::vector<QString> q{QString::fromUtf8("арендатор"),
+                                        QString::fromUtf8("учет"),
+                                        QString::fromUtf8("основных средств"),
+                                        QString::fromUtf8("о"),
+                                        QString(" "),
+                                        QString(".*[](){}\\|^$?+").repeated(715).left(10'000)};
     return q;
 }
 
@@ -186,7 +188,8 @@ void BM_KeystrokeCount(benchmark::State& state) {
     }
     if (ours != plain)
         state.SkipWithError("the find and the plain scan count differently");
-    state.SetLabel(query.size() > 20 ? "10,000 pattern characters" : ('"' + query + '"').toStdString());
+    state.SetLabel(query.size() > 20 ? "10,000 pattern characters"
+                                     : ('"' + query + '"').toStdString());
     state.counters["matches"] = static_cast<double>(ours);
     state.counters["find_ms"] = oursMs / static_cast<double>(state.iterations());
     state.counters["plain_scan_ms"] = plainMs / static_cast<double>(state.iterations());
@@ -242,10 +245,12 @@ void BM_DeepMatchInDOC3(benchmark::State& state) {
             QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
             window.field().setText(query);
             // The book answers first, so only the going there is timed.
-            QTest::qWaitFor([&] {
-                const QString status = window.form.findChild<QLabel*>("FindStatus")->text();
-                return !status.isEmpty() && !status.contains("searching");
-            }, 20'000);
+            QTest::qWaitFor(
+                [&] {
+                    const QString status = window.form.findChild<QLabel*>("FindStatus")->text();
+                    return !status.isEmpty() && !status.contains("searching");
+                },
+                20'000);
             QElapsedTimer clock;
             clock.start();
             QTest::keyClick(&window.field(), Qt::Key_Return);

@@ -80,11 +80,6 @@ std::shared_ptr<const ChapterText> BookSearch::chapter(int number) const {
     return chapters_[static_cast<size_t>(number)];
 }
 
-bool BookSearch::indexed() const {
-    const std::lock_guard lock(mutex_);
-    return indexedCount_ == kChapters;
-}
-
 void BookSearch::index() {
     for (;;) {
         const int i = nextToIndex_++;
@@ -111,8 +106,6 @@ void BookSearch::index() {
             ++indexedCount_;
         }
         wake_.notify_all();
-        QMetaObject::invokeMethod(
-            this, [this, number] { emit chapterIndexed(number); }, Qt::QueuedConnection);
     }
 }
 

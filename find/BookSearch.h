@@ -26,7 +26,7 @@ struct BookMatches {
     // Indexed by the chapter's number (1 for "DOC_1"): the folded offset of each match.
     std::array<std::vector<qint32>, kChapters + 1> starts;
     qint64 total = 0;
-    int chapters = 0;  // how many chapters have a match
+    int chapters = 0;     // how many chapters have a match
     bool complete = true; // false while some chapters are not indexed yet: more may come
 };
 
@@ -48,11 +48,9 @@ public:
 
     // A chapter's text, once indexed; null before (or when it has none).
     std::shared_ptr<const ChapterText> chapter(int number) const;
-    bool indexed() const;
 
 signals:
     void answered(std::shared_ptr<const BookMatches> matches);
-    void chapterIndexed(int number);
 
 private:
     void index();

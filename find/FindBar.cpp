@@ -146,9 +146,9 @@ QString FindBar::statusText(const FindStatus& status) {
                    " in this chapter";
         text += QString::fromUtf8(" \u00B7 ");
     }
-    text += count(status.inBook) + (status.chapters == 1 ? " in 1 chapter"
-                                                           : " in " + count(status.chapters) +
-                                                                 " chapters");
+    text +=
+        count(status.inBook) +
+        (status.chapters == 1 ? " in 1 chapter" : " in " + count(status.chapters) + " chapters");
     if (!status.complete)
         text += QString::fromUtf8(", searching\u2026");
     return text;
@@ -159,8 +159,8 @@ void FindBar::showStatus(const FindStatus& status) {
     const bool notFound = status.active && status.complete && status.inBook == 0;
     // The field turns pink when the whole book has nothing, as find fields do.
     QPalette palette = field_->palette();
-    palette.setColor(QPalette::Base, notFound ? QColor(255, 214, 214)
-                                              : this->palette().color(QPalette::Base));
+    palette.setColor(QPalette::Base,
+                     notFound ? QColor(255, 214, 214) : this->palette().color(QPalette::Base));
     field_->setPalette(palette);
 }
 

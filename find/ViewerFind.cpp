@@ -143,10 +143,10 @@ void ViewerFind::findStep(bool forward) {
         const bool ours = ownsSelection();
         if (forward) {
             const qint32 after = shown_.foldedAt(cursor.selectionStart());
-            const qsizetype next = ours ? current_ + 1
-                                        : std::lower_bound(shownStarts_.begin(),
-                                                           shownStarts_.end(), after) -
-                                              shownStarts_.begin();
+            const qsizetype next =
+                ours ? current_ + 1
+                     : std::lower_bound(shownStarts_.begin(), shownStarts_.end(), after) -
+                           shownStarts_.begin();
             if (seek(next))
                 return;
         } else {
@@ -326,9 +326,8 @@ bool ViewerFind::seek(qsizetype match) {
     // The index knows how many there are: a chapter is built on only while some are still to
     // come, and the last match is the last once the chapter is built.
     const qint64 known = book_ && book_->complete ? bookCount(shownChapter_) : -1;
-    const bool more = viewer_.isLoading() &&
-                      (match == kLast || known < 0 ||
-                       static_cast<qint64>(shownStarts_.size()) < known);
+    const bool more = viewer_.isLoading() && (match == kLast || known < 0 ||
+                                              static_cast<qint64>(shownStarts_.size()) < known);
     if (more) {
         seeking_ = match;
         seekTimer_.start();
@@ -435,8 +434,8 @@ void ViewerFind::report() {
         status.current = ownsSelection() ? current_ + 1 : 0;
         status.inBook = book_ ? book_->total : 0;
         status.chapters = book_ ? book_->chapters : 0;
-        status.complete = book_ && book_->complete && pending_ == Pending::None &&
-                          seeking_ == kNotSeeking;
+        status.complete =
+            book_ && book_->complete && pending_ == Pending::None && seeking_ == kNotSeeking;
         if (book_ && shownChapter_ != 0) {
             // The chapter shown counts as the viewer has it.
             status.inBook += status.inChapter - bookCount(shownChapter_);

@@ -75,8 +75,8 @@ private:
     enum class Pending { None, Forward, Backward } pending_ = Pending::None;
 
     bool documentChanged_ = false; // since the tree's selection last changed
-    int shownEntry_ = -1;  // the entry whose choice the viewer shows
-    int shownChapter_ = 0; // its chapter's number, 0 for none
+    int shownEntry_ = -1;          // the entry whose choice the viewer shows
+    int shownChapter_ = 0;         // its chapter's number, 0 for none
 
     ShownText shown_;
     std::vector<qint32> shownStarts_; // of query_ in shown_

@@ -128,10 +128,9 @@ TEST_P(FindCases, EnterFromTheStartSelectsTheFirstMatchOfTheBook) {
     EXPECT_EQ(selected(), QString::fromUtf8(c.selected));
     // The first in the chapter: nothing like it before.
     EXPECT_EQ(viewer().textCursor().selectionStart(),
-              viewer().document()->toPlainText().indexOf(
-                  QString::fromUtf8(c.selected)
-                      .replace(QChar::LineSeparator, u'\n')
-                      .replace(QChar::Nbsp, u' ')));
+              viewer().document()->toPlainText().indexOf(QString::fromUtf8(c.selected)
+                                                             .replace(QChar::LineSeparator, u'\n')
+                                                             .replace(QChar::Nbsp, u' ')));
     EXPECT_EQ(status(), QString::fromUtf8(c.status));
 }
 
@@ -154,9 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"tab", "на конец", 6, "на\tконец", "1 of 1 in this chapter · 1 in 1 chapter"},
         FindCase{"no_break_space", "100 000", 6, "100\u00A0000",
                  "1 of 1 in this chapter · 1 in 1 chapter"},
-        FindCase{"many_chapters", "глава", 7, "Глава", "1 of 1 in this chapter · 19 in 19 chapters"},
-        FindCase{"longer_than_any_chapter", "очень длинный запрос, длиннее любой главы книги "
-                                            "и всех её сносок, таблиц и списков вместе взятых",
+        FindCase{"many_chapters", "глава", 7, "Глава",
+                 "1 of 1 in this chapter · 19 in 19 chapters"},
+        FindCase{"longer_than_any_chapter",
+                 "очень длинный запрос, длиннее любой главы книги "
+                 "и всех её сносок, таблиц и списков вместе взятых",
                  -1, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -248,7 +249,8 @@ TEST_F(FindInWindow, TheListShowsTheChaptersWithMatchesAndGoesToOne) {
         rows << qobject_cast<QLabel*>(list->list().itemWidget(list->list().item(row)))->text();
     EXPECT_TRUE(rows[0].startsWith(entry(22)->text(0).toHtmlEscaped())) << rows[0].toStdString();
     EXPECT_TRUE(rows[0].contains("(2)"));
-    EXPECT_TRUE(rows[0].contains(QString::fromUtf8("<b>Стандарт</b> один"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].contains(QString::fromUtf8("<b>Стандарт</b> один")))
+        << rows[0].toStdString();
     EXPECT_TRUE(rows[1].startsWith(entry(23)->text(0).toHtmlEscaped()));
     EXPECT_TRUE(rows[2].contains(QString::fromUtf8("Пояснения к <b>стандарт</b>у")));
 

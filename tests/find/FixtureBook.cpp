@@ -51,8 +51,8 @@ FixtureBook::FixtureBook() {
                               : rtf(("Глава " + std::to_string(n) + R"(\par)").c_str());
     }
     for (int n = 0; n < 28; ++n)
-        table.push_back({names[n], "FILE",
-                         std::as_bytes(std::span(chapters[n].data(), chapters[n].size()))});
+        table.push_back(
+            {names[n], "FILE", std::as_bytes(std::span(chapters[n].data(), chapters[n].size()))});
 }
 
 const FixtureBook& fixtureBook() {

@@ -10,8 +10,8 @@ namespace {
 
 struct MatchCase {
     const char* name;
-    const char* text;  // UTF-8
-    const char* query; // UTF-8
+    const char* text;               // UTF-8
+    const char* query;              // UTF-8
     std::vector<const char*> found; // the original text of each match, in order
 };
 
@@ -36,19 +36,21 @@ TEST_P(Matching, FindsWhatAReaderMeans) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Matching,
     ::testing::Values(
-        MatchCase{"cyrillic_case", "ПРИКАЗ и Приказ, приказ", "пРиКаЗ",
-                  {"ПРИКАЗ", "Приказ", "приказ"}},
+        MatchCase{
+            "cyrillic_case", "ПРИКАЗ и Приказ, приказ", "пРиКаЗ", {"ПРИКАЗ", "Приказ", "приказ"}},
         MatchCase{"latin_case", "IAS 16 and ias 16", "Ias 16", {"IAS 16", "ias 16"}},
         MatchCase{"yo_in_text", "Ёлка, ёлка, елка", "елка", {"Ёлка", "ёлка", "елка"}},
         MatchCase{"yo_in_query", "Елка и ЕЛКА", "ёлка", {"Елка", "ЕЛКА"}},
-        MatchCase{"soft_hyphen_skipped", "бух\u00ADгал\u00ADтер", "бухгалтер",
-                  {"бух\u00ADгал\u00ADтер"}},
+        MatchCase{
+            "soft_hyphen_skipped", "бух\u00ADгал\u00ADтер", "бухгалтер", {"бух\u00ADгал\u00ADтер"}},
         MatchCase{"zero_width_skipped", "сч\u200Bет", "счет", {"сч\u200Bет"}},
         MatchCase{"space_run_is_one_space", "100 \t\u00A0 000", "100 000", {"100 \t\u00A0 000"}},
         MatchCase{"line_break_is_a_space", "счета\u202862", "счета 62", {"счета\u202862"}},
         MatchCase{"paragraph_end_is_a_space", "конец\nабзаца", "конец абзаца", {"конец\nабзаца"}},
         MatchCase{"query_spaces_collapse", "a b", "a  \t b", {"a b"}},
-        MatchCase{"pattern_characters_literal", "x .*[](){}\\|^$?+ y .", ".*[](){}\\|^$?+",
+        MatchCase{"pattern_characters_literal",
+                  "x .*[](){}\\|^$?+ y .",
+                  ".*[](){}\\|^$?+",
                   {".*[](){}\\|^$?+"}},
         MatchCase{"dot_is_a_dot", "a.b axb", "a.b", {"a.b"}},
         MatchCase{"matches_do_not_overlap", "аааа", "аа", {"аа", "аа"}},
