@@ -7,9 +7,8 @@ Usage: walkthrough.py --program PATH --chapters DIR --layout TForm1.ui --output 
 
 DIR of --chapters holds DOC_1.rtf ... DOC_28.rtf, the bytes embedded in the program; rtfdump (by
 default the one built beside the program) tells what text each chapter shows, so the find in the
-book can be followed match by match. The output
-folder gets a screenshot for every step, the program's and the servers' logs, and the home
-folder the program ran with. Exit status 0 passed, 1 failed, 77 skipped (no X tools)."""
+book can be followed match by match. The output folder gets a screenshot for every step, the
+program's and the servers' logs, and the home folder the program ran with. Exit status 0 passed, 1 failed, 77 skipped (no X tools)."""
 
 import argparse
 import os
