@@ -23,7 +23,7 @@ constexpr int kEntries = 31;
 // How much more of a chapter still loading is built at a time while looking for a match, and
 // for how long at most before the event loop has its turn.
 constexpr qsizetype kBuildBytes = 256 * 1024;
-constexpr qint64 kSeekSliceNanoseconds = 50'000'000;
+constexpr qint64 kSeekSliceNanoseconds = 40'000'000;
 
 int chapterOf(int entry) {
     const contents::Entry e = contents::entryAt(entry);

@@ -41,7 +41,7 @@ public:
     void showFirstMatch(int entry) override;
 
     // The most matches highlighted at once, around what is on screen.
-    static constexpr int kMostHighlights = 1000;
+    static constexpr int kMostHighlights = 500;
 
 private:
     void documentShown();
