@@ -288,17 +288,22 @@ bool stepping(Window& window) {
 }
 
 // The longest stall while typing with DOC_3 shown and still being built, each key a few
-// milliseconds after the last one has been answered; against the same time without typing.
+// milliseconds after the last; the longest while stepping through the matches of each query
+// within DOC_3 (which builds it up to them) and on to other chapters; against the same time
+// without typing, and against the choice in the tree of the chapters a step goes on to, which
+// is what crossing chapters costs the window whoever makes it.
 void BM_TypingStallWithDOC3(benchmark::State& state) {
     if (!haveBook(state))
         return;
     indexedBook();
     const QStringList typed{QString::fromUtf8("арендатор"), QString::fromUtf8("о"), " ",
                             QString::fromUtf8("учет"), QString(".*[](){}\\|^$?+").repeated(10)};
-    double typing = 0, idle = 0;
+    enum Mode { Idle, Typing, Stepping };
+    double longest[3] = {};
+    double choice = 0;
     int keys = 0;
     for (auto _ : state) {
-        for (const bool type : {false, true}) {
+        for (const Mode mode : {Idle, Typing, Stepping}) {
             Window window;
             window.choose(3);
             QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
@@ -307,7 +312,7 @@ void BM_TypingStallWithDOC3(benchmark::State& state) {
             for (const QString& word : typed) {
                 window.field().clear();
                 for (const QChar c : word) {
-                    if (type) {
+                    if (mode != Idle) {
                         // As the keyboard sends it; QTest's own clicks know only ASCII.
                         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
                         QApplication::sendEvent(&window.field(), &press);
@@ -315,20 +320,32 @@ void BM_TypingStallWithDOC3(benchmark::State& state) {
                     ++keys;
                     QTest::qWait(15);
                 }
-                if (type) // and a few steps through it, each answered before the next
+                if (mode == Stepping) // each step answered before the next
                     for (int i = 0; i < 5; ++i) {
                         QTest::keyClick(&window.field(), Qt::Key_Return);
                         QTest::qWait(15);
                         QTest::qWaitFor([&] { return !stepping(window); }, 30'000);
                     }
             }
-            (type ? typing : idle) = longestEventMs();
+            longest[mode] = longestEventMs();
+        }
+        // The chapters the steps above go on to from DOC_3, chosen in the tree instead.
+        for (const int entry : {26, 2}) {
+            Window window;
+            window.choose(3);
+            QTest::qWait(100);
+            QElapsedTimer clock;
+            clock.start();
+            window.choose(entry);
+            choice = std::max(choice, msSince(clock));
         }
     }
     state.counters["keys"] = keys;
-    state.counters["longest_stall_typing_ms"] = typing;
-    state.counters["longest_stall_not_typing_ms"] = idle;
-    state.counters["typing_per_not_typing"] = typing / idle;
+    state.counters["longest_typing_ms"] = longest[Typing];
+    state.counters["longest_typing_and_stepping_ms"] = longest[Stepping];
+    state.counters["longest_not_typing_ms"] = longest[Idle];
+    state.counters["typing_per_not_typing"] = longest[Typing] / longest[Idle];
+    state.counters["tree_choice_from_DOC_3_ms"] = choice;
 }
 BENCHMARK(BM_TypingStallWithDOC3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

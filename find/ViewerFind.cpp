@@ -313,9 +313,11 @@ void ViewerFind::goToEntry(int entry, bool first) {
     tree_.scrollToItem(item);
     if (shownEntry_ != entry || shownChapter_ == 0)
         return; // the chapter could not be shown; its error has been reported
-    searchShown();
-    if (!seek(first ? 0 : kLast))
-        report();
+    // The match is selected at the event loop's next turn: showing a chapter and laying out
+    // its match are each long enough alone.
+    seeking_ = first ? 0 : kLast;
+    seekTimer_.start();
+    report();
 }
 
 bool ViewerFind::seek(qsizetype match) {
@@ -347,6 +349,7 @@ void ViewerFind::seekSlice() {
     QElapsedTimer clock;
     clock.start();
     const qsizetype match = seeking_;
+    searchShown();
     // Slices of about the time a person does not notice, so the window goes on answering while
     // a long chapter is built up to the match.
     while ((match == kLast || match >= static_cast<qsizetype>(shownStarts_.size())) &&

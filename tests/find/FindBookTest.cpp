@@ -74,8 +74,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !status().contains("searching"); }, 5000))
             << status().toStdString();
     }
+    // A key to whatever has the focus, and the step it makes finished.
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        settle();
+    }
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !status().contains("searching"); }, 10'000));
     }
 
     fs::path root_;
@@ -206,6 +211,7 @@ TEST_F(FindInWindow, PreviousMirrorsNext) {
     }
     // Shift+F3 from anywhere in the window steps back too.
     QTest::keyClick(&viewer(), Qt::Key_F3, Qt::ShiftModifier);
+    settle();
     EXPECT_EQ(currentEntry(), 25);
 }
 
@@ -256,6 +262,7 @@ TEST_F(FindInWindow, TheListShowsTheChaptersWithMatchesAndGoesToOne) {
 
     list->list().setCurrentRow(1);
     QTest::keyClick(&list->list(), Qt::Key_Return);
+    settle();
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(currentEntry(), 23);
     EXPECT_EQ(workingFile(), fixtureBook().chapter(28));
@@ -264,12 +271,13 @@ TEST_F(FindInWindow, TheListShowsTheChaptersWithMatchesAndGoesToOne) {
 
 TEST_F(FindInWindow, AMatchNotBuiltYetIsReachedWhileTheWindowAnswers) {
     type(QString::fromUtf8("конец длинной"));
-    key(Qt::Key_Return);
-    key(Qt::Key_Return); // asked for while the first is on its way: it follows
+    QTest::keyClick(&field(), Qt::Key_Return);
+    QTest::keyClick(&field(), Qt::Key_Return); // asked for while the first is on its way
     EXPECT_EQ(currentEntry(), 21);
     EXPECT_TRUE(viewer().isLoading());
     EXPECT_TRUE(status().contains("searching"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return currentEntry() == 23; }, 10'000));
+    settle();
     EXPECT_EQ(workingFile(), fixtureBook().chapter(28));
     EXPECT_EQ(status(), "1 of 1 in this chapter · 2 in 2 chapters");
 
