@@ -100,6 +100,7 @@ void ViewerFind::treeChanged() {
 
 void ViewerFind::findIncremental(const QString& query) {
     stopSeeking();
+    fruitless_ = 0;
     query_ = foldQuery(query);
     book_.reset();
     pending_ = Pending::None;
@@ -295,6 +296,7 @@ void ViewerFind::select(qsizetype match) {
     cursor.setPosition(shown_.endOf(start, length), QTextCursor::KeepAnchor);
     current_ = match;
     currentPosition_ = cursor.selectionStart();
+    fruitless_ = 0;
     viewer_.setTextCursor(cursor);
     viewer_.ensureCursorVisible();
     refreshHighlights();
@@ -357,8 +359,10 @@ void ViewerFind::seekSlice() {
         searchShown();
     seeking_ = kNotSeeking;
     const bool forward = match != kLast;
-    if (!seek(match))
-        findStep(forward); // built to its end without another match: on to the next chapter
+    // Built to its end without another match: on to the next chapter, unless the index and the
+    // viewer disagree about every chapter, which would send the step round the book for ever.
+    if (!seek(match) && ++fruitless_ <= kEntries)
+        findStep(forward);
     while (seeking_ == kNotSeeking && !queuedSteps_.empty()) {
         const bool next = queuedSteps_.front();
         queuedSteps_.pop_front();

@@ -90,6 +90,7 @@ private:
     QTimer seekTimer_;
     std::deque<bool> queuedSteps_; // forward or not
     bool navigating_ = false;      // a step is choosing the chapter in the tree
+    int fruitless_ = 0;            // chapters a step went to and found nothing in
 };
 
 } // namespace karnowex::find
