@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "1 of 1 in this chapter · 1 in 1 chapter"},
         FindCase{"many_chapters", "глава", 7, "Глава",
                  "1 of 1 in this chapter · 19 in 19 chapters"},
-        FindCase{"longer_than_any_chapter",
+        FindCase{"in_no_chapter",
                  "очень длинный запрос, длиннее любой главы книги "
                  "и всех её сносок, таблиц и списков вместе взятых",
                  -1, "", ""}),
