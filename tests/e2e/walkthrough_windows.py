@@ -7,9 +7,11 @@ files, so "Send to Word" goes through the shell as on Windows.
 Usage: walkthrough_windows.py --zip ZIP --recorder EXE --chapters DIR --layout TForm1.ui
                               --output DIR
 
-Runs in the Wine prefix, locale and server that scripts/test-windows prepares (WINEPREFIX,
-LANG). The output folder gets a screenshot for every step and the logs. Exit status 0 passed,
-1 failed, 77 skipped (no X tools)."""
+The program runs in a fresh Wine prefix made in the output folder, as on a machine that never
+had it, with its own Wine server, started on the walkthrough's display and stopped at the end.
+Give it a Russian locale (LANG, with LOCPATH if the locale is not installed) so that the ANSI
+code page is 1251. The output folder gets a screenshot for every step and the logs. Exit status
+0 passed, 1 failed, 77 skipped (no X tools)."""
 
 import argparse
 import os
@@ -38,11 +40,95 @@ class WineSession(XSession):
         return super().windows_of(class_pattern)
 
 
+# Windows programs ask for these faces, which Wine does not bring: the nearest free ones.
+FONT_REPLACEMENTS = {**{face: "DejaVu Sans" for face in ("MS Shell Dlg", "MS Shell Dlg 2",
+                                                         "MS Sans Serif", "Tahoma", "Segoe UI")},
+                     "Arial": "Liberation Sans", "Times New Roman": "Liberation Serif",
+                     "Courier New": "Liberation Mono"}
+
+
+class WinePrefix:
+    """A fresh prefix with a server of its own, for the length of a `with` block."""
+
+    def __init__(self, path: Path, x: XSession):
+        self.path = path
+        self.x = x
+        self.server = None
+
+    def env(self, **extra):
+        return self.x.env(WINEPREFIX=str(self.path), WINEARCH="win64", WINEDEBUG="-all",
+                          WINEDLLOVERRIDES="mscoree=;mshtml=", **extra)
+
+    def run(self, argv, timeout=180):
+        # Into a file, not a pipe: the Wine services that the first command starts keep running
+        # with its output, and a pipe would never end.
+        with open(self.path.parent / "wine.log", "ab") as log:
+            try:
+                subprocess.run(argv, env=self.env(), stdin=subprocess.DEVNULL, stdout=log,
+                               stderr=subprocess.STDOUT, check=True, timeout=timeout)
+            except subprocess.CalledProcessError as error:
+                raise Failure(f"{' '.join(argv)} failed with status {error.returncode} "
+                              "(see wine.log)") from None
+            except subprocess.TimeoutExpired:
+                raise Failure(f"{' '.join(argv)} did not finish in {timeout} s") from None
+
+    def wine(self, *argv):
+        self.run(["wine", *argv])
+
+    def __enter__(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+        self.path.mkdir(parents=True)
+        log = open(self.path.parent / "wineserver.log", "wb")
+        self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env(), stdout=log,
+                                       stderr=subprocess.STDOUT)
+        log.close()
+        try:
+            self._make()
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def _make(self):
+        # Made on the walkthrough's display, so that Wine's desktop process draws there.
+        self.run(["wineboot", "-i"])
+        reg = self.path.parent / "fonts.reg"
+        lines = ["REGEDIT4", "", r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
+        lines += [f'"{face}"="{font}"' for face, font in FONT_REPLACEMENTS.items()]
+        reg.write_text("\r\n".join(lines) + "\r\n")
+        self.wine("regedit", "/S", windows_form(reg))
+
+    def __exit__(self, *exc):
+        if self.server and self.server.poll() is None:
+            # Ends every process of this prefix (its services outlive a server that is only
+            # stopped), and then the server itself.
+            subprocess.run(["wineserver", "-k"], env=self.env(), stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+            try:
+                self.server.wait(timeout=10)
+                return False
+            except subprocess.TimeoutExpired:
+                pass
+            self.server.terminate()
+            try:
+                self.server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+        return False
+
+
+def windows_form(path: Path):
+    """A host path as Wine's drive Z: shows it."""
+    return "Z:" + str(path.resolve()).replace("/", "\\")
+
+
 class WindowsWalkthrough(common.Walkthrough):
-    def __init__(self, args, x):
+    def __init__(self, args, x, prefix: WinePrefix):
         self.zip = args.zip
         self.recorder = args.recorder
-        self.prefix = Path(os.environ["WINEPREFIX"]).resolve()
+        self.wine = prefix
+        self.prefix = prefix.path
         # The program is started through a small script, so the steps start it as on Linux.
         args.program = args.output / "bin" / "karnowex-under-wine"
         super().__init__(args, x)
@@ -79,7 +165,8 @@ class WindowsWalkthrough(common.Walkthrough):
         # No library path beyond the zip's own folder, and Qt's own choice of platform.
         self.program.write_text(
             "#!/bin/sh\nunset QT_QPA_PLATFORM WINEPATH\n"
-            f"export LANG='{lang}' LC_ALL='{lang}'\nexec wine '{exe}'\n")
+            f"export WINEPREFIX='{self.prefix}' WINEDEBUG=-all LANG='{lang}' LC_ALL='{lang}'\n"
+            f"exec wine '{exe}'\n")
         self.program.chmod(0o755)
 
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -92,12 +179,10 @@ class WindowsWalkthrough(common.Walkthrough):
         (self.out / "recorder").mkdir()
         recorder = self.out / "recorder" / "open_recorder.exe"
         shutil.copy(self.recorder, recorder)
-        command = f'"Z:{str(recorder).replace("/", chr(92))}" "%1"'
+        command = f'"{windows_form(recorder)}" "%1"'
         for key, value in ((r"HKCR\.rtf", "Karnowex.Recorder"),
-                           (r"HKCR\Karnowex.Recorder\shell\open\command",
-                            command)):
-            subprocess.run(["wine", "reg", "add", key, "/ve", "/d", value, "/f"], check=True,
-                           capture_output=True, timeout=60)
+                           (r"HKCR\Karnowex.Recorder\shell\open\command", command)):
+            self.wine.wine("reg", "add", key, "/ve", "/d", value, "/f")
 
     def run(self):
         self.prepare()
@@ -146,10 +231,6 @@ def main():
     parser.add_argument("--output", type=Path, required=True)
     args = parser.parse_args()
     args.output = args.output.resolve()
-    if "WINEPREFIX" not in os.environ:
-        print("walkthrough_windows.py: run it from scripts/test-windows (no WINEPREFIX)")
-        return 1
-
     missing = missing_tools()
     if missing:
         print(f"skipped: {', '.join(missing)} not installed")
@@ -159,8 +240,8 @@ def main():
     shutil.rmtree(logs, ignore_errors=True)
     logs.mkdir(parents=True)
     started = time.monotonic()
-    with WineSession(logs) as x:
-        walk = WindowsWalkthrough(args, x)
+    with WineSession(logs) as x, WinePrefix(args.output.parent / "e2e-wine" / "prefix", x) as prefix:
+        walk = WindowsWalkthrough(args, x, prefix)
         try:
             walk.run()
         except Failure as failure:
