@@ -8,6 +8,7 @@
 // (square, 1 to 256 pixels), each as a PNG, as Windows and Qt read them.
 #include <QBuffer>
 #include <QColor>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QtEndian>
 #include <cstdio>
 #include <optional>
 
@@ -50,24 +50,21 @@ QByteArray iconFile(QSvgRenderer& svg, const QList<int>& sizes) {
         pngs.append(png);
     }
     QByteArray out;
-    auto put16 = [&out](quint16 v) { out.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 2); };
-    auto put32 = [&out](quint32 v) { out.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 4); };
-    put16(0);                                      // reserved
-    put16(1);                                      // an icon, not a cursor
-    put16(static_cast<quint16>(sizes.size()));
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream << quint16(0) << quint16(1) // reserved; an icon, not a cursor
+           << quint16(sizes.size());
     quint32 offset = 6 + 16 * static_cast<quint32>(sizes.size());
     for (qsizetype i = 0; i < sizes.size(); ++i) {
-        const char side = static_cast<char>(sizes[i] == 256 ? 0 : sizes[i]); // 0 stands for 256
-        out.append(side).append(side);
-        out.append('\0').append('\0');             // no palette, reserved
-        put16(1);                                  // colour planes
-        put16(32);                                 // bits per pixel
-        put32(static_cast<quint32>(pngs[i].size()));
-        put32(offset);
-        offset += static_cast<quint32>(pngs[i].size());
+        const quint8 side = sizes[i] == 256 ? 0 : static_cast<quint8>(sizes[i]); // 0 is 256
+        const auto length = static_cast<quint32>(pngs[i].size());
+        // width, height, no palette, reserved, colour planes, bits per pixel, size, where
+        stream << side << side << quint8(0) << quint8(0) << quint16(1) << quint16(32) << length
+               << offset;
+        offset += length;
     }
     for (const QByteArray& png : pngs)
-        out.append(png);
+        stream.writeRawData(png.constData(), static_cast<int>(png.size()));
     return out;
 }
 
