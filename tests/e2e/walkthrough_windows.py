@@ -7,7 +7,7 @@ files, so "Send to Word" goes through the shell as on Windows.
 Usage: walkthrough_windows.py --zip ZIP --recorder EXE --chapters DIR --layout TForm1.ui
                               --output DIR
 
-The program runs in a fresh Wine prefix made in the output folder, as on a machine that never
+The program runs in a fresh Wine prefix made beside the output folder, as on a machine that never
 had it, with its own Wine server, started on the walkthrough's display and stopped at the end.
 Give it a Russian locale (LANG, with LOCPATH if the locale is not installed) so that the ANSI
 code page is 1251. The output folder gets a screenshot for every step and the logs. Exit status
