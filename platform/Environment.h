@@ -31,7 +31,8 @@ struct OpenFailure {
 // Everything the program knows of the machine it runs on. It is handed to whatever needs the
 // operating system, so tests can put drive C: in a temporary folder and record the opener.
 struct Environment {
-    // What drive C: stands for. On Windows it is left empty and paths go to the system unchanged.
+    // What drive C: stands for. Empty on Windows: the real drive, and paths go to the system as
+    // they stand. Tests set it on every system, so none touches the real working folder.
     std::filesystem::path driveRoot;
     // The program (and leading arguments) that opens a file with the application associated with
     // its type; the file's path is appended as one more argument.

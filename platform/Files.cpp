@@ -8,6 +8,8 @@
 #include <string>
 
 #ifdef _WIN32
+#include "platform/SystemName.h"
+
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -77,7 +79,8 @@ void deleteFile(const Environment& env, std::string_view windowsPath) noexcept {
     if (!tryNativePath(env, windowsPath, path))
         return;
 #ifdef _WIN32
-    DeleteFileA(path.string().c_str());
+    const SystemName name(path);
+    name.ansi() ? DeleteFileA(name.bytes()) : DeleteFileW(name.wide());
 #else
     ::unlink(path.c_str());
 #endif
@@ -88,7 +91,8 @@ void createDirectory(const Environment& env, std::string_view windowsPath) noexc
     if (!tryNativePath(env, windowsPath, path))
         return;
 #ifdef _WIN32
-    CreateDirectoryA(path.string().c_str(), nullptr);
+    const SystemName name(path);
+    name.ansi() ? CreateDirectoryA(name.bytes(), nullptr) : CreateDirectoryW(name.wide(), nullptr);
 #else
     ::mkdir(path.c_str(), 0777);
 #endif
@@ -100,8 +104,11 @@ bool moveFileNoReplace(const Environment& env, std::string_view fromWindowsPath,
     if (!tryNativePath(env, fromWindowsPath, from) || !tryNativePath(env, toWindowsPath, to))
         return false;
 #ifdef _WIN32
-    // MoveFileA without MOVEFILE_REPLACE_EXISTING fails when the target exists.
-    return MoveFileA(from.string().c_str(), to.string().c_str()) != 0;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+    const SystemName source(from), target(to);
+    if (source.ansi() && target.ansi())
+        return MoveFileA(source.bytes(), target.bytes()) != 0;
+    return MoveFileExW(source.wide(), target.wide(), 0) != 0;
 #else
     return renameNoReplace(from.c_str(), to.c_str());
 #endif
@@ -112,8 +119,11 @@ void writeFile(const Environment& env, std::string_view windowsPath,
     const std::filesystem::path path = nativePath(env, windowsPath);
     const std::string cannotCreate = "Cannot create file " + displayPath(path);
 #ifdef _WIN32
-    HANDLE file = CreateFileA(path.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const SystemName name(path);
+    HANDLE file = name.ansi() ? CreateFileA(name.bytes(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : CreateFileW(name.wide(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw Exception(cannotCreate);
     bool ok = true;
@@ -126,7 +136,7 @@ void writeFile(const Environment& env, std::string_view windowsPath,
     }
     ok = CloseHandle(file) && ok;
     if (!ok) {
-        DeleteFileA(path.string().c_str());
+        name.ansi() ? DeleteFileA(name.bytes()) : DeleteFileW(name.wide());
         throw Exception("Stream write error");
     }
 #else
@@ -158,8 +168,11 @@ QByteArray readFile(const Environment& env, std::string_view windowsPath) {
     const std::string cannotOpen = "Cannot open file " + displayPath(path);
 #ifdef _WIN32
     // Other readers are allowed, writers denied while the file is read.
-    HANDLE file = CreateFileA(path.string().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const SystemName name(path);
+    HANDLE file = name.ansi() ? CreateFileA(name.bytes(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : CreateFileW(name.wide(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw Exception(cannotOpen);
     LARGE_INTEGER size{};

@@ -9,8 +9,11 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <shellapi.h>
+#include "platform/SystemName.h"
+
 #include <windows.h>
+// After <windows.h>, which it builds on.
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -21,10 +24,22 @@ namespace karnowex::platform {
 
 #ifdef _WIN32
 
-void openWithAssociatedApplication(const Environment&, std::string_view windowsPath, void* owner) {
-    // The shell tells the user itself when nothing is associated with the file's type.
-    const std::string path(windowsPath);
-    ShellExecuteA(static_cast<HWND>(owner), nullptr, path.c_str(), nullptr, nullptr, SW_RESTORE);
+void openWithAssociatedApplication(const Environment& env, std::string_view windowsPath,
+                                   void* owner) {
+    // The shell tells the user itself when nothing is associated with the file's type or the
+    // file is not there, so nothing is reported here.
+    std::filesystem::path path;
+    try {
+        path = nativePath(env, windowsPath);
+    } catch (...) {
+        return;
+    }
+    const SystemName name(path);
+    const HWND window = static_cast<HWND>(owner);
+    if (name.ansi())
+        ShellExecuteA(window, nullptr, name.bytes(), nullptr, nullptr, SW_RESTORE);
+    else
+        ShellExecuteW(window, nullptr, name.wide(), nullptr, nullptr, SW_RESTORE);
 }
 
 #else

@@ -12,6 +12,16 @@ namespace {
     throw Exception("Cannot map path " + fromCp1251(windowsPath).toStdString() + ": " + why);
 }
 
+// A name as the file system stores it: UTF-16 on Windows, UTF-8 elsewhere. (A path made from a
+// std::string would take each byte for a character of its own on Windows.)
+std::filesystem::path systemPath(const QString& text) {
+#ifdef _WIN32
+    return std::filesystem::path(text.toStdWString());
+#else
+    return std::filesystem::path(text.toStdString());
+#endif
+}
+
 } // namespace
 
 std::filesystem::path nativePath(const Environment& env, std::string_view windowsPath) {
@@ -21,12 +31,14 @@ std::filesystem::path nativePath(const Environment& env, std::string_view window
         refuse(windowsPath, "only paths on drive C: are known");
     if (windowsPath.find('\0') != std::string_view::npos)
         refuse(windowsPath, "it holds a NUL character");
+    if (env.driveRoot.empty()) {
 #ifdef _WIN32
-    (void)env;
-    return std::filesystem::path(std::string(windowsPath));
+        // The real drive: the path goes to the system as it stands.
+        return systemPath(fromCp1251(windowsPath));
 #else
-    if (env.driveRoot.empty())
         refuse(windowsPath, "drive C: stands for no folder");
+#endif
+    }
     std::filesystem::path path = env.driveRoot;
     std::string_view rest = windowsPath.substr(2);
     while (!rest.empty()) {
@@ -40,15 +52,14 @@ std::filesystem::path nativePath(const Environment& env, std::string_view window
         // A '/' inside a Windows name would split it into folders here.
         if (part.find('/') != std::string_view::npos)
             refuse(windowsPath, "a name holds '/'");
-        path /= fromCp1251(part).toStdString();
+        path /= systemPath(fromCp1251(part));
     }
     return path;
-#endif
 }
 
 std::string displayPath(const std::filesystem::path& path) {
 #ifdef _WIN32
-    return path.string();
+    return QString::fromStdWString(path.wstring()).toStdString();
 #else
     return path.native();
 #endif

@@ -1,5 +1,18 @@
 #include "resources/Book.h"
 
+#ifdef KARNOWEX_BOOK_IN_MODULE
+
+namespace karnowex::resources {
+
+// The chapters are resources of the executable module, which findResource looks up itself.
+platform::ResourceTable book() {
+    return {};
+}
+
+} // namespace karnowex::resources
+
+#else
+
 #include <cstddef>
 
 // The chapters as resources/CMakeLists.txt assembles them into the read-only data.
@@ -25,3 +38,5 @@ platform::ResourceTable book() {
 }
 
 } // namespace karnowex::resources
+
+#endif

@@ -1,10 +1,12 @@
 #include "rtf/CodePages.h"
 
 #include "platform/Cp1251.h"
+#include "platform/DoubleByte.h"
 #include "rtf/CodePageTables.h"
 
 #include <QStringDecoder>
 #include <map>
+#include <optional>
 
 namespace karnowex::rtf {
 
@@ -117,6 +119,12 @@ void TextDecoder::decode(std::string_view bytes, int codePage, QString& out) {
                 QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
             decoded.remove(QChar(0));
             out += decoded;
+            return;
+        }
+        // Where Qt has no converter for it (Qt on Windows has no ICU), the system's own.
+        if (std::optional<QString> decoded = platform::decodeDoubleByte(codePage, bytes)) {
+            decoded->remove(QChar(0));
+            out += *decoded;
             return;
         }
     }

@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace karnowex;
@@ -273,6 +272,7 @@ TEST_F(Window, EveryFailureIsShownAndTheViewerKeepsItsChapter) {
     };
     failsWith(8, "Resource DOC_7 not found.");
 
+#ifndef _WIN32 // the devices that make these failures happen
     fs::remove(workingFile());
     fs::create_symlink("/dev/full", workingFile());
     failsWith(9, "Stream write error.");
@@ -282,6 +282,7 @@ TEST_F(Window, EveryFailureIsShownAndTheViewerKeepsItsChapter) {
     EXPECT_EQ(choose(9), std::vector<QString>{"Cannot open file " + file + "."});
     EXPECT_EQ(shown().toStdString(), chapterText("DOC_6"));
     fs::remove(workingFile());
+#endif
 
     fs::remove_all(folder());
     put(folder(), "a file where the working folder was");
@@ -329,6 +330,9 @@ TEST_F(Window, ClosingAnyOtherWayLeavesTheWorkingFile) {
 }
 
 TEST_F(Window, OnlyACutOffCaptionHasItsToolTip) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Qt's offscreen platform on Windows lays captions out with other font metrics";
+#endif
     form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
     tree().expandAll();
@@ -358,6 +362,9 @@ TEST_F(Window, AboutAndItsButtonShowTheAboutBoxModally) {
 }
 
 TEST_F(Window, SendToWordAndItsButtonHandTheChapterOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the shell opens the file on Windows; the Windows walkthrough records it";
+#endif
     env_.opener = {"true"}; // opens nothing, and says it went well
     form();
     for (const char* name : {"SendtoWord1", "ToolButton5"}) {

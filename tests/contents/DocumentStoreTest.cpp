@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 using namespace karnowex;
 using namespace karnowex::contents;
@@ -108,6 +107,7 @@ TEST_F(DocumentStore, EveryFailureHasItsMessageAndLeavesTheViewerAlone) {
     EXPECT_EQ(viewer_.document()->toPlainText(), "shown before");
 }
 
+#ifndef _WIN32 // /dev/full
 TEST_F(DocumentStore, AWriteThatStopsShortLeavesNoWorkingFile) {
     // Every write to /dev/full fails with "no space left on device".
     fs::create_symlink("/dev/full", workingFile());
@@ -117,6 +117,7 @@ TEST_F(DocumentStore, AWriteThatStopsShortLeavesNoWorkingFile) {
     ExtractDocument(env_, "DOC_6");
     EXPECT_EQ(workingFileBytes(), chapter);
 }
+#endif
 
 TEST_F(DocumentStore, EachLoadShowsAFreshDocumentAndFreesTheOldOne) {
     show("first");

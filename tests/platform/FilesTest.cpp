@@ -2,12 +2,17 @@
 
 #include "platform/Environment.h"
 #include "platform/Exception.h"
+#include "platform/Paths.h"
 
 #include "tests/support/TestFiles.h"
 #include <filesystem>
 
 #include <gtest/gtest.h>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace karnowex::platform;
 namespace fs = std::filesystem;
@@ -68,6 +73,15 @@ TEST_F(Files, MoveRenamesAndReportsMissingSource) {
     EXPECT_FALSE(fs::exists(at("U.rtf")));
 }
 
+TEST_F(Files, CyrillicNameIsTheSameName) {
+    // "c:\Karnowex\МСФО (IAS) 2.rtf" in Windows-1251, as "Send to Word" builds it.
+    const char* target = "c:\\Karnowex\\\xcc\xd1\xd4\xce (IAS) 2.rtf";
+    put(at("r.rtf"), "chapter");
+    EXPECT_TRUE(moveFileNoReplace(env_, "c:\\Karnowex\\r.rtf", target));
+    EXPECT_EQ(bytesOf(root_ / "Karnowex" / fs::path(u8"МСФО (IAS) 2.rtf")), "chapter");
+    EXPECT_EQ(readFile(env_, target), QByteArray("chapter"));
+}
+
 TEST_F(Files, DeleteAndCreateDirectoryIgnoreFailures) {
     put(at("r.rtf"), "x");
     deleteFile(env_, "c:\\Karnowex\\r.rtf");
@@ -97,8 +111,19 @@ TEST_F(Files, WriteFailuresCarryTheirMessages) {
     fileAsDrive.driveRoot = root_ / "plain-file";
     put(fileAsDrive.driveRoot, "x");
     EXPECT_EQ(messageOf([&] { writeFile(fileAsDrive, "c:\\Karnowex\\r.rtf", span("abc")); }),
-              "Cannot create file " + (fileAsDrive.driveRoot / "Karnowex" / "r.rtf").string());
+              "Cannot create file " + displayPath(fileAsDrive.driveRoot / "Karnowex" / "r.rtf"));
 
+#ifdef _WIN32
+    // A working file that another program holds open without sharing it.
+    put(at("r.rtf"), "held");
+    HANDLE held = CreateFileW(at("r.rtf").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(messageOf([&] { writeFile(env_, "c:\\Karnowex\\r.rtf", span("abc")); }),
+              "Cannot create file " + displayPath(at("r.rtf")));
+    CloseHandle(held);
+    EXPECT_EQ(bytesOf(at("r.rtf")), "held");
+#else
     // A working file that leads to a full disk: the write stops short and leaves nothing.
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
@@ -106,12 +131,33 @@ TEST_F(Files, WriteFailuresCarryTheirMessages) {
     EXPECT_EQ(messageOf([&] { writeFile(env_, "c:\\Karnowex\\r.rtf", span("abc")); }),
               "Stream write error");
     EXPECT_FALSE(fs::exists(fs::symlink_status(at("r.rtf"))));
+#endif
 }
 
 TEST_F(Files, ReadFailureCarriesItsMessage) {
     EXPECT_EQ(messageOf([&] { readFile(env_, "c:\\Karnowex\\r.rtf"); }),
-              "Cannot open file " + at("r.rtf").string());
+              "Cannot open file " + displayPath(at("r.rtf")));
     fs::create_directory(at("dir.rtf"));
     EXPECT_EQ(messageOf([&] { readFile(env_, "c:\\Karnowex\\dir.rtf"); }),
-              "Cannot open file " + at("dir.rtf").string());
+              "Cannot open file " + displayPath(at("dir.rtf")));
 }
+
+#ifdef _WIN32
+// Reading allows other readers and denies writers.
+TEST_F(Files, ReadSharesWithReadersOnly) {
+    put(at("r.rtf"), "chapter");
+    const auto holder = [&](DWORD access, DWORD share) {
+        return CreateFileW(at("r.rtf").c_str(), access, share, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE reader = holder(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(readFile(env_, "c:\\Karnowex\\r.rtf"), QByteArray("chapter"));
+    CloseHandle(reader);
+    HANDLE writer = holder(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(messageOf([&] { readFile(env_, "c:\\Karnowex\\r.rtf"); }),
+              "Cannot open file " + displayPath(at("r.rtf")));
+    CloseHandle(writer);
+}
+#endif

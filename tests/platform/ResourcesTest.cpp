@@ -36,3 +36,18 @@ TEST(Resources, MissingNameOrTypeRaisesNotFound) {
         }
     }
 }
+
+#ifdef _WIN32
+// A resource of the executable itself, found by the exact name and type only and read in place.
+TEST(Resources, ModuleResourceFoundExactlyAndInPlace) {
+    const Environment env;
+    const auto bytes = findResource(env, "DOC_7", "FILE");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+              "{\\rtf1 from the module}");
+    EXPECT_EQ(findResource(env, "DOC_7", "FILE").data(), bytes.data());
+    for (const auto& [name, type] : {std::pair{"doc_7", "FILE"}, std::pair{"DOC_7", "file"},
+                                     std::pair{"DOC_8", "FILE"}, std::pair{"DOC_9", "FILE"}}) {
+        EXPECT_THROW(findResource(env, name, type), Exception) << name << " " << type;
+    }
+}
+#endif

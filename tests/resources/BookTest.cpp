@@ -42,6 +42,16 @@ bool hasPictures(std::string_view text) {
 
 TEST(Book, HoldsTheTwentyEightChaptersAsFileResources) {
     const platform::ResourceTable table = resources::book();
+#ifdef _WIN32
+    // The executable's own resources, which findResource looks up in the module itself.
+    EXPECT_TRUE(table.empty());
+    platform::Environment env;
+    for (int n = 1; n <= 28; ++n) {
+        const std::string name = "DOC_" + std::to_string(n);
+        EXPECT_FALSE(platform::findResource(env, name, "FILE").empty()) << name;
+    }
+    return;
+#endif
     ASSERT_EQ(table.size(), 28u);
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(table[i].name, "DOC_" + std::to_string(i + 1));
@@ -177,6 +187,7 @@ TEST(SampleBook, PicturesArePngWithAMetafileCopy) {
     }
 }
 
+#ifdef KARNOWEX_PYTHON // the generator runs where the build runs
 TEST(SampleBook, TheGeneratorWritesTheSameBytesAgain) {
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);
@@ -192,5 +203,6 @@ TEST(SampleBook, TheGeneratorWritesTheSameBytesAgain) {
     }
     std::filesystem::remove_all(out);
 }
+#endif
 
 #endif

@@ -1,13 +1,13 @@
 #pragma once
 
 // Files for tests that need a drive C: of their own.
+#include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace karnowex::test {
 
@@ -16,7 +16,7 @@ namespace karnowex::test {
 inline std::filesystem::path freshTestFolder(std::string_view purpose) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
-        ("karnowex-" + std::string(purpose) + "-" + std::to_string(::getpid()) + "-" +
+        ("karnowex-" + std::string(purpose) + "-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
