@@ -40,9 +40,12 @@ SEND_BUTTON = (8 + 39 // 2, TOOLBAR_TOP + 21)
 ABOUT_BUTTON = (8 + 39 + 8 + 39 // 2, TOOLBAR_TOP + 21)
 TREE_BLANK = (110, -40)  # low in the tree, below the entries; negative y counts from the bottom
 
-# The word the find walks through: in three chapters of the sample book, one of them the 17.7 MB
-# DOC_3, with matches deep inside it.
-FIND_WORD = "арендатор"
+# The word the find walks through: once in each of eight chapters of the sample book, DOC_28
+# (entry 23) among them, so Enter crosses the second and third sections and wraps. Typed in
+# lower case against the chapters' "IFRS". Latin on purpose: xdotool types a letter that the
+# keyboard map lacks by remapping a spare key for it, and on a loaded machine such letters get
+# lost ("аендатор" for "арендатор").
+FIND_WORD = "ifrs"
 # Entry indexes in contents order: "DOC_28" (entry 23) comes after "DOC_21" (entry 22).
 CONTENTS_ORDER = [i for i in range(31) if i not in HEADINGS]
 
