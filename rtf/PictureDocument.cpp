@@ -1,22 +1,90 @@
 #include "rtf/PictureDocument.h"
 
+#include "metafile/Player.h"
+#include "rtf/Pictures.h"
+
 #include <QBuffer>
-#include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <cmath>
 
 namespace karnowex::rtf {
+
+namespace {
+
+// A metafile drawn larger than this is drawn smaller and scaled up by the painter: its image
+// stays within 16 MB however large the document says it is shown.
+constexpr double kMaxMetafilePixels = 4'000'000;
+
+} // namespace
 
 void PictureDocument::addEncodedPicture(const QUrl& name, QByteArray encoded) {
     encoded_.insert(name, std::move(encoded));
 }
 
+void PictureDocument::addMetafile(const QUrl& name, QByteArray bytes, QSizeF shown) {
+    metafiles_.insert(name, Metafile{std::move(bytes), shown, {}, 0, false});
+}
+
+void PictureDocument::setPictureScale(qreal scale) {
+    if (!(scale > 0) || scale == scale_)
+        return;
+    scale_ = scale;
+    for (Metafile& metafile : metafiles_)
+        if (!metafile.failed)
+            metafile.image = QImage(); // drawn again when next shown
+}
+
+PictureDocument::MetafileCounts PictureDocument::drawMetafiles() {
+    MetafileCounts counts;
+    for (Metafile& metafile : metafiles_) {
+        draw(metafile);
+        ++(metafile.failed ? counts.failed : counts.drawn);
+    }
+    return counts;
+}
+
 void PictureDocument::clear() {
     encoded_.clear();
+    metafiles_.clear();
+    frames_.clear();
     QTextDocument::clear();
+}
+
+const QImage& PictureDocument::draw(Metafile& m) {
+    if (!m.image.isNull() && (m.failed || m.scale == scale_))
+        return m.image;
+    double width = std::max(1.0, m.shown.width() * scale_);
+    double height = std::max(1.0, m.shown.height() * scale_);
+    if (width * height > kMaxMetafilePixels) {
+        const double shrink = std::sqrt(kMaxMetafilePixels / (width * height));
+        width *= shrink;
+        height *= shrink;
+    }
+    const QSize size(std::max(1, static_cast<int>(std::lround(width))),
+                     std::max(1, static_cast<int>(std::lround(height))));
+    QImage image = metafile::render(m.bytes, size);
+    if (image.isNull()) {
+        m.failed = true;
+        m.bytes = QByteArray();
+        const QSize frame = placeholderSize(m.shown.width(), m.shown.height());
+        auto it = frames_.find(frame);
+        if (it == frames_.end())
+            it = frames_.insert(frame, placeholderImage(frame));
+        m.image = *it;
+    } else {
+        image.setDevicePixelRatio(size.width() / std::max(1.0, m.shown.width()));
+        m.image = std::move(image);
+        m.scale = scale_;
+    }
+    return m.image;
 }
 
 QVariant PictureDocument::loadResource(int type, const QUrl& name) {
     if (type == QTextDocument::ImageResource) {
+        const auto metafile = metafiles_.find(name);
+        if (metafile != metafiles_.end())
+            return draw(*metafile);
         const auto it = encoded_.constFind(name);
         if (it != encoded_.constEnd()) {
             QByteArray bytes = *it;
