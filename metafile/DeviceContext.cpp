@@ -323,13 +323,18 @@ void DeviceContext::restore(int which) {
 
 // ---- clipping
 
-QRegion DeviceContext::toRegion(const QPolygonF& target) const {
-    QPolygon p;
-    p.reserve(target.size());
-    for (const QPointF& q : target)
-        p << QPoint(static_cast<int>(std::clamp(q.x(), -kFar, kFar)),
-                    static_cast<int>(std::clamp(q.y(), -kFar, kFar)));
-    return QRegion(p);
+QRegion DeviceContext::toRegion(const QPolygonF& polygon) const {
+    // Only the part over the target matters, and Qt's scan conversion of a polygon costs time
+    // and memory with its height: a region is never made larger than the target.
+    const QRectF bounds = target_.adjusted(-2, -2, 2, 2);
+    const QRectF extent = polygon.boundingRect();
+    if (!withinReach(extent) || polygon.size() > 100'000)
+        return QRegion(bounds.toAlignedRect());
+    if (polygon.size() == 5 && polygon.isClosed() &&
+        QPolygonF(extent) == polygon) // an upright rectangle, as most clips are
+        return QRegion(extent.intersected(bounds).toAlignedRect());
+    const QPolygonF visible = bounds.contains(extent) ? polygon : polygon.intersected(QPolygonF(bounds));
+    return QRegion(visible.toPolygon());
 }
 
 void DeviceContext::setClip(const QRegion& region) {

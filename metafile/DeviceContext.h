@@ -170,7 +170,7 @@ private:
     QPainterPath arcPath(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
     void applyClip();
     void setClip(const QRegion& region);
-    QRegion toRegion(const QPolygonF& target) const;
+    QRegion toRegion(const QPolygonF& polygon) const;
     QFont qfont(double& emOnTarget, double& ascent, double& descent);
     void invalidate() { mappingDirty_ = true; }
 

@@ -85,7 +85,8 @@ std::vector<QRectF> regionRects(RecordView region) {
     std::vector<QRectF> rects;
     const qsizetype headerSize = region.u32(0);
     const qsizetype count = region.u32(8);
-    if (!region.ok() || headerSize < 32 || !region.has(headerSize, count * 16))
+    // Word writes a handful of rectangles; uniting many costs quadratic time.
+    if (!region.ok() || headerSize < 32 || count > 4096 || !region.has(headerSize, count * 16))
         return rects;
     rects.reserve(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i)
