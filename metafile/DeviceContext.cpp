@@ -77,7 +77,7 @@ GdiObject stockObject(quint32 stock) {
     case 8: pen(Qt::black, 5); break;
     case 10: case 11: case 12: case 13: case 14: case 16: case 17:
         o.type = GdiObject::Type::Font;
-        o.font.height = -12;
+        o.font.height = 0; // twelve pixels on the picture, whatever the mapping
         o.font.face = stock == 10 || stock == 11 || stock == 16 ? "Courier New" : "Arial";
         break;
     default: o.type = GdiObject::Type::Other; break;
