@@ -414,7 +414,9 @@ double DeviceContext::penWidthOnTarget() {
 
 QPen DeviceContext::pen() {
     const GdiObject& p = state_.pen;
-    QPen pen(p.colour, penWidthOnTarget());
+    // A pen of a pixel or less is GDI's one-pixel line, which Qt draws fastest as cosmetic.
+    const double width = penWidthOnTarget();
+    QPen pen(p.colour, width <= 1.5 ? 0 : width);
     switch (p.penStyle & 0xF) {
     case 1: pen.setStyle(Qt::DashLine); break;
     case 2: pen.setStyle(Qt::DotLine); break;
