@@ -19,6 +19,7 @@ constexpr int kMaxObjects = 65536;
 constexpr double kFar = 1 << 20; // target pixels: shapes reaching further are not drawn
 constexpr double kMaxFontPixels = 2048;
 constexpr qsizetype kMaxText = 64 * 1024;
+constexpr qsizetype kMaxDrawnCharacters = 4096;
 
 bool finite(const QTransform& t) {
     return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
@@ -136,7 +137,7 @@ bool DeviceContext::nextRecord() {
 
 bool DeviceContext::spend(qint64 work) {
     work_ += std::max<qint64>(work, 1);
-    if (work_ > kMaxWork) {
+    if (work_ > kMaxWork || clock_.elapsed() > kMaxMilliseconds) {
         exhausted_ = true;
         outcome_.truncated = true;
     }
@@ -338,6 +339,8 @@ QRegion DeviceContext::toRegion(const QPolygonF& polygon) const {
 }
 
 void DeviceContext::setClip(const QRegion& region) {
+    // Regions fragment as rectangles are cut out of them; each operation costs their number.
+    spend(region.rectCount());
     state_.clipped = true;
     state_.clip = region;
     clipDirty_ = true;
@@ -758,6 +761,9 @@ void DeviceContext::text(QPointF logical, const QString& text, const std::vector
         outcome_.text += text.left(kMaxText - outcome_.text.size());
     }
     if (recording_ || !spend(text.size() * 8))
+        return;
+    // No label is this long; drawing a hostile one character by character would take seconds.
+    if (text.size() > kMaxDrawnCharacters)
         return;
     const QTransform& t = toTarget();
     const bool updatePosition = state_.textAlign & 1;

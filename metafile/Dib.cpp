@@ -108,8 +108,9 @@ QImage decodeDib(RecordView info, RecordView bits) {
     }
 
     const qsizetype stride = ((h.width * h.bitCount + 31) / 32) * 4;
-    const qint64 rows = std::min<qint64>(h.height, bits.size() / stride);
-    if (rows <= 0)
+    // A bitmap is only made when all its rows are there: its memory is bounded by the input's.
+    const qint64 rows = h.height;
+    if (bits.size() / stride < rows)
         return {};
     QImage image(static_cast<int>(h.width), static_cast<int>(h.height), QImage::Format_RGB32);
     if (image.isNull())

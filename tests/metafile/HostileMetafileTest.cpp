@@ -74,6 +74,18 @@ TEST(HostileMetafile, EndsWithWhatWasDrawnBeforeTheLie) {
                  .u32(0).u32(0).u32(0);
              e.record(81, f);
          }, false},
+        {"bitmap larger than its pixels",
+         [](Emf& e) {
+             Fields f;
+             f.i32(0).i32(0).i32(1).i32(1).i32(0).i32(0).i32(0).i32(0).i32(4000).i32(4000)
+                 .u32(80).u32(40).u32(120).u32(4).u32(0).u32(0x00CC0020).i32(96).i32(96)
+                 .u32(40).i32(4000).i32(4000).u16(1).u16(32).u32(0).u32(0).i32(0).i32(0)
+                 .u32(0).u32(0).u32(0);
+             for (int i = 0; i < 1000; ++i)
+                 e.record(81, f);
+         }, false},
+        {"label of a million characters",
+         [](Emf& e) { e.textW(0, 0, QString(1'000'000, QChar(u'Ж'))); }, false},
     };
     for (const Case& c : cases) {
         Emf emf = blueFill();
