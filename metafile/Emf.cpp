@@ -136,7 +136,9 @@ void text(RecordView& r, DeviceContext& dc, bool wide) {
     const quint32 options = r.u32(52);
     const QRectF rect = rectl(r, 56);
     const qsizetype offDx = r.u32(72);
-    if (!r.ok() || !r.has(offString, count * (wide ? 2 : 1)))
+    // ETO_GLYPH_INDEX: the "characters" are glyph numbers of the writer's font, which say
+    // nothing about the text and would draw other glyphs from ours.
+    if (!r.ok() || (options & 0x10) || !r.has(offString, count * (wide ? 2 : 1)))
         return;
     const QString string = wide ? decodeUtf16(r.sub(offString, count * 2), count)
                                 : decodeText(r.sub(offString, count), dc.font().charset);

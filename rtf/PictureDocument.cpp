@@ -15,6 +15,9 @@ namespace {
 // A metafile drawn larger than this is drawn smaller and scaled up by the painter: its image
 // stays within 16 MB however large the document says it is shown.
 constexpr double kMaxMetafilePixels = 4'000'000;
+// The drawn metafiles a document keeps at once; beyond it the longest drawn are dropped, to be
+// drawn again if they are shown again.
+constexpr qint64 kMaxDrawnBytes = 256 << 20;
 
 } // namespace
 
@@ -33,12 +36,15 @@ void PictureDocument::setPictureScale(qreal scale) {
     for (Metafile& metafile : metafiles_)
         if (!metafile.failed)
             metafile.image = QImage(); // drawn again when next shown
+    drawnOrder_.clear();
+    drawnBytes_ = 0;
 }
 
 PictureDocument::MetafileCounts PictureDocument::drawMetafiles() {
     MetafileCounts counts;
-    for (Metafile& metafile : metafiles_) {
-        draw(metafile);
+    for (auto it = metafiles_.begin(); it != metafiles_.end(); ++it) {
+        const Metafile& metafile = *it;
+        draw(it.key(), *it);
         ++(metafile.failed ? counts.failed : counts.drawn);
     }
     return counts;
@@ -48,10 +54,12 @@ void PictureDocument::clear() {
     encoded_.clear();
     metafiles_.clear();
     frames_.clear();
+    drawnOrder_.clear();
+    drawnBytes_ = 0;
     QTextDocument::clear();
 }
 
-const QImage& PictureDocument::draw(Metafile& m) {
+const QImage& PictureDocument::draw(const QUrl& name, Metafile& m) {
     if (!m.image.isNull() && (m.failed || m.scale == scale_))
         return m.image;
     double width = std::max(1.0, m.shown.width() * scale_);
@@ -74,8 +82,18 @@ const QImage& PictureDocument::draw(Metafile& m) {
         m.image = *it;
     } else {
         image.setDevicePixelRatio(size.width() / std::max(1.0, m.shown.width()));
+        drawnBytes_ += image.sizeInBytes();
         m.image = std::move(image);
         m.scale = scale_;
+        drawnOrder_.removeOne(name);
+        drawnOrder_.append(name);
+        while (drawnBytes_ > kMaxDrawnBytes && drawnOrder_.size() > 1) {
+            const auto oldest = metafiles_.find(drawnOrder_.takeFirst());
+            if (oldest == metafiles_.end())
+                continue;
+            drawnBytes_ -= oldest->image.sizeInBytes();
+            oldest->image = QImage();
+        }
     }
     return m.image;
 }
@@ -84,7 +102,7 @@ QVariant PictureDocument::loadResource(int type, const QUrl& name) {
     if (type == QTextDocument::ImageResource) {
         const auto metafile = metafiles_.find(name);
         if (metafile != metafiles_.end())
-            return draw(*metafile);
+            return draw(name, *metafile);
         const auto it = encoded_.constFind(name);
         if (it != encoded_.constEnd()) {
             QByteArray bytes = *it;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QSizeF>
 #include <QTextDocument>
@@ -53,11 +54,13 @@ private:
         qreal scale = 0; // the scale `image` was drawn at; 0 before it is drawn
         bool failed = false;
     };
-    const QImage& draw(Metafile& metafile);
+    const QImage& draw(const QUrl& name, Metafile& metafile);
 
     QHash<QUrl, QByteArray> encoded_;
     QHash<QUrl, Metafile> metafiles_;
     QHash<QSize, QImage> frames_; // shared by the metafiles that could not be played
+    QList<QUrl> drawnOrder_;       // the metafiles holding an image, the oldest first
+    qint64 drawnBytes_ = 0;
     qreal scale_ = 1;
 };
 

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 namespace karnowex::rtf::test {
@@ -196,6 +198,26 @@ TEST(Pictures, UnreadableMetafileKeepsItsFrame) {
     const auto counts = document.drawMetafiles();
     EXPECT_EQ(counts.drawn, 0);
     EXPECT_EQ(counts.failed, 2);
+}
+
+TEST(Pictures, EveryMetafileOfTheCorpusIsDrawn) {
+    // Charts, diagrams and equations saved by real word processors.
+    const char* dir = std::getenv("KARNOWEX_CORPUS");
+    const std::filesystem::path corpus = dir && *dir ? dir : KARNOWEX_CORPUS_DIR;
+    if (!std::filesystem::is_directory(corpus))
+        GTEST_SKIP() << "no corpus at " << corpus;
+    int drawn = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (entry.path().extension() != ".rtf")
+            continue;
+        const std::string rtf = readFile(entry.path().string());
+        PictureDocument document;
+        load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+        const auto counts = document.drawMetafiles();
+        EXPECT_EQ(counts.failed, 0) << entry.path();
+        drawn += counts.drawn;
+    }
+    EXPECT_GE(drawn, 40);
 }
 
 TEST(Pictures, DeviceIndependentBitmap) {
