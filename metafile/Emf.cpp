@@ -101,32 +101,9 @@ QImage dib(RecordView& r, qsizetype offInfo, qsizetype sizeInfo, qsizetype offBi
     return decodeDib(r.sub(offInfo, sizeInfo), r.sub(offBits, sizeBits));
 }
 
-QRectF dibSource(const QImage& image, double x, double y, double w, double h) {
-    return QRectF(x, image.height() - y - h, w, h);
-}
-
 QTransform xform(RecordView& r, qsizetype at) {
     return QTransform(r.f32(at), r.f32(at + 4), r.f32(at + 8), r.f32(at + 12), r.f32(at + 16),
                       r.f32(at + 20));
-}
-
-GdiObject readFont(RecordView& r) {
-    GdiObject o;
-    o.type = GdiObject::Type::Font;
-    LogFont& f = o.font;
-    f.height = r.i32(12);
-    f.width = r.i32(16);
-    f.escapement = r.i32(20);
-    f.weight = r.i32(28);
-    f.italic = r.u8(32);
-    f.underline = r.u8(33);
-    f.strikeOut = r.u8(34);
-    f.charset = r.u8(35);
-    f.pitchAndFamily = r.u8(39);
-    QString face = decodeUtf16(r.sub(40, std::min<qsizetype>(64, r.size() - 40)), 32);
-    const qsizetype end = face.indexOf(QChar(0));
-    f.face = (end >= 0 ? face.left(end) : face).trimmed();
-    return o;
 }
 
 void text(RecordView& r, DeviceContext& dc, bool wide) {
@@ -265,7 +242,7 @@ void play(RecordView data, DeviceContext& dc) {
             break;
         }
         case 82: {
-            GdiObject o = readFont(r);
+            GdiObject o = readLogFont(r, 12, 4);
             if (r.ok())
                 dc.setObject(r.u32(8), std::move(o));
             break;

@@ -1,5 +1,7 @@
 #include "metafile/Text.h"
 
+#include "metafile/Players.h"
+
 #include "platform/Cp1251.h"
 
 namespace karnowex::metafile {
@@ -39,6 +41,37 @@ QString decodeUtf16(RecordView bytes, qsizetype count) {
     for (qsizetype i = 0; i < count; ++i)
         text[i] = QChar(bytes.u16(2 * i));
     return text;
+}
+
+GdiObject readLogFont(RecordView& r, qsizetype at, int width) {
+    GdiObject o;
+    o.type = GdiObject::Type::Font;
+    LogFont& f = o.font;
+    const auto integer = [&](int i) {
+        return width == 2 ? static_cast<double>(r.i16(at + 2 * i)) : static_cast<double>(r.i32(at + 4 * i));
+    };
+    f.height = integer(0);
+    f.width = integer(1);
+    f.escapement = integer(2);
+    f.weight = static_cast<int>(integer(4));
+    const qsizetype bytes = at + 5 * width;
+    f.italic = r.u8(bytes);
+    f.underline = r.u8(bytes + 1);
+    f.strikeOut = r.u8(bytes + 2);
+    f.charset = r.u8(bytes + 3);
+    f.pitchAndFamily = r.u8(bytes + 7);
+    const qsizetype face = bytes + 8;
+    if (width == 2) {
+        qsizetype length = 0;
+        while (length < 32 && r.has(face + length, 1) && r.data()[face + length] != 0)
+            ++length;
+        f.face = decodeText(r.sub(face, length), f.charset).trimmed();
+    } else {
+        const QString name = decodeUtf16(r.sub(face, std::min<qsizetype>(64, r.size() - face)), 32);
+        const qsizetype end = name.indexOf(QChar(0));
+        f.face = (end >= 0 ? name.left(end) : name).trimmed();
+    }
+    return o;
 }
 
 } // namespace karnowex::metafile

@@ -77,31 +77,6 @@ QImage dibFrom(RecordView& r, qsizetype at) {
     return decodePackedDib(r.sub(at, r.size() - at));
 }
 
-// The source rectangle of a bottom-up DIB counts rows from the bottom.
-QRectF dibSource(const QImage& image, double x, double y, double w, double h) {
-    return QRectF(x, image.height() - y - h, w, h);
-}
-
-GdiObject readFont(RecordView& r) {
-    GdiObject o;
-    o.type = GdiObject::Type::Font;
-    LogFont& f = o.font;
-    f.height = r.i16(6);
-    f.width = r.i16(8);
-    f.escapement = r.i16(10);
-    f.weight = r.i16(14);
-    f.italic = r.u8(16);
-    f.underline = r.u8(17);
-    f.strikeOut = r.u8(18);
-    f.charset = r.u8(19);
-    f.pitchAndFamily = r.u8(23);
-    qsizetype length = 0;
-    while (length < 32 && r.has(24 + length, 1) && r.data()[24 + length] != 0)
-        ++length;
-    f.face = decodeText(r.sub(24, length), f.charset).trimmed();
-    return o;
-}
-
 void play(RecordView data, const WmfLayout& layout, DeviceContext& dc) {
     qsizetype at = layout.recordsAt;
     while (dc.nextRecord()) {
@@ -239,7 +214,7 @@ void play(RecordView data, const WmfLayout& layout, DeviceContext& dc) {
             break;
         }
         case 0x02FB: {
-            GdiObject o = readFont(r);
+            GdiObject o = readLogFont(r, 6, 2);
             dc.createObject(r.ok() ? std::move(o) : GdiObject::ofType(GdiObject::Type::Other));
             break;
         }

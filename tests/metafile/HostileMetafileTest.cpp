@@ -14,6 +14,16 @@ Emf blueFill() {
     return emf;
 }
 
+// A StretchDIBits record whose 32-bit bitmap claims `width` x `height` with four bytes of pixels.
+Fields stretchDibits(int width, int height) {
+    Fields f;
+    f.i32(0).i32(0).i32(1).i32(1).i32(0).i32(0).i32(0).i32(0).i32(width).i32(height)
+        .u32(80).u32(40).u32(120).u32(4).u32(0).u32(0x00CC0020).i32(96).i32(96)
+        .u32(40).i32(width).i32(height).u16(1).u16(32).u32(0).u32(0).i32(0).i32(0)
+        .u32(0).u32(0).u32(0);
+    return f;
+}
+
 TEST(HostileMetafile, NotAMetafileDrawsNothing) {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("{\\rtf1 hello}"),
                                     QByteArray::fromHex("0100090000"),
@@ -65,24 +75,11 @@ TEST(HostileMetafile, EndsWithWhatWasDrawnBeforeTheLie) {
                  .record(35, Fields().f32(1e38f).f32(1e38f).f32(1e38f).f32(1e38f).f32(0).f32(0))
                  .rectangle(0, 0, 10, 10);
          }, false},
-        {"giant bitmap",
-         [](Emf& e) {
-             Fields f;
-             f.i32(0).i32(0).i32(1).i32(1).i32(0).i32(0).i32(0).i32(0).i32(60000).i32(60000)
-                 .u32(80).u32(40).u32(120).u32(4).u32(0).u32(0x00CC0020).i32(96).i32(96)
-                 .u32(40).i32(60000).i32(60000).u16(1).u16(32).u32(0).u32(0).i32(0).i32(0)
-                 .u32(0).u32(0).u32(0);
-             e.record(81, f);
-         }, false},
+        {"giant bitmap", [](Emf& e) { e.record(81, stretchDibits(60000, 60000)); }, false},
         {"bitmap larger than its pixels",
          [](Emf& e) {
-             Fields f;
-             f.i32(0).i32(0).i32(1).i32(1).i32(0).i32(0).i32(0).i32(0).i32(4000).i32(4000)
-                 .u32(80).u32(40).u32(120).u32(4).u32(0).u32(0x00CC0020).i32(96).i32(96)
-                 .u32(40).i32(4000).i32(4000).u16(1).u16(32).u32(0).u32(0).i32(0).i32(0)
-                 .u32(0).u32(0).u32(0);
              for (int i = 0; i < 1000; ++i)
-                 e.record(81, f);
+                 e.record(81, stretchDibits(4000, 4000));
          }, false},
         {"label of a million characters",
          [](Emf& e) { e.textW(0, 0, QString(1'000'000, QChar(u'Ж'))); }, false},
