@@ -67,6 +67,58 @@ quint8 channel(quint32 pixel, quint32 mask) {
     return static_cast<quint8>(v * 255 / max);
 }
 
+// BI_RLE8 and BI_RLE4: runs of one index, escapes for the end of a line, the end of the
+// bitmap, a jump, and literal runs padded to a word. Rows go bottom-up.
+QImage decodeRunLength(const DibHeader& h, const std::vector<QRgb>& palette, RecordView bits) {
+    // A few bytes can claim any number of pixels: such bitmaps stay small.
+    if (h.width * h.height > kMaxBitmapPixels / 4)
+        return {};
+    QImage image(static_cast<int>(h.width), static_cast<int>(h.height), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    const bool four = h.bitCount == 4;
+    qint64 x = 0, y = 0;
+    const auto put = [&](quint8 index) {
+        if (x < h.width && y < h.height) {
+            const int row = static_cast<int>(h.topDown ? y : h.height - 1 - y);
+            reinterpret_cast<QRgb*>(image.scanLine(row))[x] = palette[index & (four ? 0xF : 0xFF)];
+        }
+        ++x;
+    };
+    const uchar* d = bits.data();
+    const qsizetype size = bits.size();
+    for (qsizetype at = 0; at + 1 < size && y < h.height;) {
+        const quint8 count = d[at], value = d[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count && x < h.width; ++i)
+                put(four ? (i % 2 ? value & 0xF : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) { // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) { // end of bitmap
+            break;
+        } else if (value == 2) { // a jump right and up
+            if (at + 1 >= size)
+                break;
+            x += d[at];
+            y += d[at + 1];
+            at += 2;
+        } else { // `value` literal pixels
+            const qsizetype bytes = four ? (value + 1) / 2 : value;
+            if (at + bytes > size)
+                break;
+            for (int i = 0; i < value; ++i)
+                put(four ? (i % 2 ? d[at + i / 2] & 0xF : d[at + i / 2] >> 4) : d[at + i]);
+            at += (bytes + 1) & ~qsizetype(1);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 QImage decodeDib(RecordView info, RecordView bits) {
@@ -83,8 +135,10 @@ QImage decodeDib(RecordView info, RecordView bits) {
             return {};
         return reader.read();
     }
-    if (h.compression != 0 && !h.hasMasks)
-        return {}; // run-length encodings are not drawn
+    const bool runLength = (h.compression == 1 && h.bitCount == 8) ||
+                           (h.compression == 2 && h.bitCount == 4);
+    if (h.compression != 0 && !h.hasMasks && !runLength)
+        return {};
 
     std::vector<QRgb> palette;
     if (h.bitCount <= 8) {
@@ -106,6 +160,9 @@ QImage decodeDib(RecordView info, RecordView bits) {
         else
             h.masks = {0xFF0000, 0x00FF00, 0x0000FF};
     }
+
+    if (runLength)
+        return decodeRunLength(h, palette, bits);
 
     const qsizetype stride = ((h.width * h.bitCount + 31) / 32) * 4;
     // A bitmap is only made when all its rows are there: its memory is bounded by the input's.

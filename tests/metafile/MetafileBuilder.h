@@ -59,11 +59,12 @@ private:
     QByteArray data_;
 };
 
-// A packed device-independent bitmap: a 40-byte info header, a palette, the rows bottom-up.
+// A packed device-independent bitmap: a 40-byte info header, a palette, the rows bottom-up
+// (or their run-length encoding).
 inline QByteArray dib(int width, int height, int bits, const QByteArray& pixels,
-                      const std::vector<QColor>& palette = {}) {
+                      const std::vector<QColor>& palette = {}, quint32 compression = 0) {
     Fields f;
-    f.u32(40).i32(width).i32(height).u16(1).u16(static_cast<quint16>(bits)).u32(0)
+    f.u32(40).i32(width).i32(height).u16(1).u16(static_cast<quint16>(bits)).u32(compression)
         .u32(static_cast<quint32>(pixels.size())).i32(0).i32(0)
         .u32(static_cast<quint32>(palette.size())).u32(0);
     for (QColor c : palette)

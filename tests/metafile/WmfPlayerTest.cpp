@@ -109,6 +109,33 @@ TEST(WmfPlayer, StretchDibDrawsAOneBitBitmap) {
     EXPECT_TRUE(isColour(image, 70, 5, kRed));
 }
 
+TEST(WmfPlayer, StretchDibDrawsARunLengthBitmap) {
+    // Eight pixels a row, two rows: a run of four of entry 1 and a literal run (3 x entry 0, then
+    // entry 1) for the bottom row, then the end of the bitmap: the top row stays as it was.
+    struct Case {
+        int bits, compression;
+        QByteArray pixels;
+    };
+    const Case cases[] = {
+        {8, 1, QByteArray::fromHex("040100040000000100000001")},
+        {4, 2, QByteArray::fromHex("0411000400010000" "0001")},
+    };
+    for (const Case& c : cases) {
+        const QByteArray dibBytes =
+            dib(8, 2, c.bits, c.pixels, {kRed, kBlue}, static_cast<quint32>(c.compression));
+        Fields f;
+        f.u32(0x00CC0020).u16(0).i16(2).i16(8).i16(0).i16(0).i16(20).i16(80).i16(0).i16(0).bytes(dibBytes);
+        Wmf wmf;
+        wmf.window(0, 0, 80, 20).record(0x0F43, f);
+        const QImage image = render(wmf.bytes(), QSize(80, 20));
+        ASSERT_FALSE(image.isNull()) << c.bits;
+        EXPECT_TRUE(isColour(image, 15, 15, kBlue)) << c.bits;  // the run, bottom row
+        EXPECT_TRUE(isColour(image, 55, 15, kRed)) << c.bits;   // the literal's first pixel
+        EXPECT_TRUE(isColour(image, 75, 15, kBlue)) << c.bits;  // the literal's last
+        EXPECT_TRUE(isColour(image, 15, 2, Qt::white)) << c.bits; // the top row, untouched
+    }
+}
+
 TEST(WmfPlayer, PieFillsTheQuarterBetweenItsRadials) {
     // From three o'clock counter-clockwise to twelve: the upper right quarter.
     Wmf wmf;
