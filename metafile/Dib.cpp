@@ -52,6 +52,9 @@ bool readHeader(RecordView& info, DibHeader& h) {
     }
     if (!info.ok() || h.width <= 0 || h.height <= 0)
         return false;
+    if (h.compression != 4 && h.compression != 5 && h.bitCount != 1 && h.bitCount != 4 &&
+        h.bitCount != 8 && h.bitCount != 16 && h.bitCount != 24 && h.bitCount != 32)
+        return false;
     return h.width * h.height <= kMaxBitmapPixels;
 }
 
@@ -151,8 +154,6 @@ QImage decodeDib(RecordView info, RecordView bits) {
                 break;
             palette[i] = qRgb(info.u8(at + 2), info.u8(at + 1), info.u8(at));
         }
-    } else if (h.bitCount != 16 && h.bitCount != 24 && h.bitCount != 32) {
-        return {};
     }
     if (!h.hasMasks) {
         if (h.bitCount == 16)
