@@ -4,7 +4,9 @@
 #include "rtf/Pictures.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,13 @@ constexpr double kMaxMetafilePixels = 4'000'000;
 constexpr qint64 kMaxDrawnBytes = 256 << 20;
 
 } // namespace
+
+qreal PictureDocument::screenScale() {
+    // Screens are the GUI thread's to ask about; a document made elsewhere draws at 1.
+    if (!qGuiApp || QThread::currentThread() != qGuiApp->thread())
+        return 1;
+    return std::max<qreal>(1, qGuiApp->devicePixelRatio());
+}
 
 void PictureDocument::addEncodedPicture(const QUrl& name, QByteArray encoded) {
     encoded_.insert(name, std::move(encoded));

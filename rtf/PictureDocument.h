@@ -29,7 +29,8 @@ public:
     // that cannot be played shows as a frame.
     void addMetafile(const QUrl& name, QByteArray bytes, QSizeF shown);
 
-    // The zoom times the screen's pixel ratio. Metafiles already drawn are drawn again at the
+    // The zoom times the screen's pixel ratio; it starts at the screens' highest pixel ratio, so
+    // a chart is sharp on a high-density screen. Metafiles already drawn are drawn again at the
     // new scale when they are next shown.
     void setPictureScale(qreal scale);
     qreal pictureScale() const { return scale_; }
@@ -61,7 +62,9 @@ private:
     QHash<QSize, QImage> frames_; // shared by the metafiles that could not be played
     QList<QUrl> drawnOrder_;       // the metafiles holding an image, the oldest first
     qint64 drawnBytes_ = 0;
-    qreal scale_ = 1;
+    qreal scale_ = screenScale();
+
+    static qreal screenScale();
 };
 
 } // namespace karnowex::rtf

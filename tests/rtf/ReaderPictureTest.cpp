@@ -152,6 +152,7 @@ TEST(Pictures, PictureDocumentDrawsMetafilesAtTheirShownSize) {
     };
     for (const Case& c : cases) {
         PictureDocument document;
+        document.setPictureScale(1); // whatever the screens' pixel ratio
         load(QByteArrayView(c.rtf.data(), static_cast<qsizetype>(c.rtf.size())), document);
         const auto images = imagesOf(document);
         ASSERT_EQ(images.size(), 1u) << c.name;
@@ -170,6 +171,7 @@ TEST(Pictures, MetafileIsDrawnOnceAndAgainAtANewScale) {
     PictureDocument document;
     const std::string rtf =
         R"({\rtf1 {\pict\wmetafile8\picwgoal1500\pichgoal1500 )" + halfRedWmfHex() + "}}";
+    document.setPictureScale(1);
     load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
     const QTextImageFormat format = imagesOf(document).at(0);
     const QImage first = shownImage(document, format);
