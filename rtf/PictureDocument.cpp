@@ -4,6 +4,7 @@
 #include "rtf/Pictures.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QThread>
@@ -20,6 +21,9 @@ constexpr double kMaxMetafilePixels = 4'000'000;
 // The drawn metafiles a document keeps at once; beyond it the longest drawn are dropped, to be
 // drawn again if they are shown again.
 constexpr qint64 kMaxDrawnBytes = 256 << 20;
+// Each metafile's play is bounded in time; so is the sum of them in one document, or a screen
+// of hostile pictures could each take their full share. Charts take milliseconds.
+constexpr qint64 kMaxDrawingMs = 5000;
 
 } // namespace
 
@@ -65,6 +69,7 @@ void PictureDocument::clear() {
     frames_.clear();
     drawnOrder_.clear();
     drawnBytes_ = 0;
+    drawingMs_ = 0;
     QTextDocument::clear();
 }
 
@@ -80,7 +85,13 @@ const QImage& PictureDocument::draw(const QUrl& name, Metafile& m) {
     }
     const QSize size(std::max(1, static_cast<int>(std::lround(width))),
                      std::max(1, static_cast<int>(std::lround(height))));
-    QImage image = metafile::render(m.bytes, size);
+    QImage image;
+    if (drawingMs_ < kMaxDrawingMs) {
+        QElapsedTimer clock;
+        clock.start();
+        image = metafile::render(m.bytes, size);
+        drawingMs_ += clock.elapsed();
+    }
     if (image.isNull()) {
         m.failed = true;
         m.bytes = QByteArray();

@@ -26,7 +26,7 @@ public:
 
     // Keeps a Windows metafile for `name`, shown at `shown` pixels (at 96 dpi). It is drawn
     // when first shown, at the shown size times the picture scale, and the image is kept; one
-    // that cannot be played shows as a frame.
+    // that cannot be played (or comes after seconds of playing others) shows as a frame.
     void addMetafile(const QUrl& name, QByteArray bytes, QSizeF shown);
 
     // The zoom times the screen's pixel ratio; it starts at the screens' highest pixel ratio, so
@@ -62,6 +62,7 @@ private:
     QHash<QSize, QImage> frames_; // shared by the metafiles that could not be played
     QList<QUrl> drawnOrder_;       // the metafiles holding an image, the oldest first
     qint64 drawnBytes_ = 0;
+    qint64 drawingMs_ = 0; // spent playing metafiles since the document was last cleared
     qreal scale_ = screenScale();
 
     static qreal screenScale();
