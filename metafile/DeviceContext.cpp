@@ -747,6 +747,13 @@ QFont DeviceContext::qfont(double& emOnTarget, double& ascent, double& descent) 
     }
     emOnTarget = em;
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
+    if (f.width != 0) {
+        // A width of its own: the average character's, condensing or widening the face.
+        const double wanted = std::abs(f.width) * std::hypot(t.m11(), t.m12());
+        const double natural = QFontMetricsF(font).averageCharWidth();
+        if (natural > 0 && std::isfinite(wanted))
+            font.setStretch(std::clamp(static_cast<int>(std::lround(100 * wanted / natural)), 25, 400));
+    }
     const QFontMetricsF m(font);
     ascent = m.ascent();
     descent = m.descent();

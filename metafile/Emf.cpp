@@ -130,6 +130,23 @@ void text(RecordView& r, DeviceContext& dc, bool wide) {
     dc.text(reference, string, dx, options, hasRect ? &rect : nullptr);
 }
 
+// EMR_SMALLTEXTOUT: a reference point, no advances, a rectangle unless ETO_NO_RECT, and
+// eight-bit characters under ETO_SMALL_CHARS, else UTF-16.
+void smallText(RecordView& r, DeviceContext& dc) {
+    const QPointF reference(r.i32(8), r.i32(12));
+    const qsizetype count = r.u32(16);
+    const quint32 options = r.u32(20);
+    const bool hasRect = !(options & 0x100);
+    const QRectF rect = hasRect ? rectl(r, 36) : QRectF();
+    const qsizetype at = hasRect ? 52 : 36;
+    const bool narrow = options & 0x200;
+    if (!r.ok() || (options & 0x10) || !r.has(at, count * (narrow ? 1 : 2)))
+        return;
+    const QString string = narrow ? decodeText(r.sub(at, count), dc.font().charset)
+                                  : decodeUtf16(r.sub(at, count * 2), count);
+    dc.text(reference, string, {}, options, hasRect && (options & 6) ? &rect : nullptr);
+}
+
 void play(RecordView data, DeviceContext& dc) {
     qsizetype at = 0;
     while (dc.nextRecord()) {
@@ -315,6 +332,7 @@ void play(RecordView data, DeviceContext& dc) {
         }
         case 83: text(r, dc, false); break;
         case 84: text(r, dc, true); break;
+        case 108: smallText(r, dc); break;
         default:
             break; // comments (and the EMF+ in them), palettes, colour management, ...
         }

@@ -109,6 +109,50 @@ TEST(EmfPlayer, WideTextIsDrawnAndReported) {
     EXPECT_EQ(inkIn(image, QRect(0, 60, 384, 36)), 0);
 }
 
+TEST(EmfPlayer, SmallTextOutInEightAndSixteenBits) {
+    struct Case {
+        quint32 options; // ETO_NO_RECT, and ETO_SMALL_CHARS for eight-bit text
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {0x100 | 0x200, "\xD1\xF7\xB8\xF2"},
+        {0x100, Fields().utf16(QStringLiteral("Счёт")).data()},
+    };
+    for (const Case& c : cases) {
+        Emf emf(QRect(0, 0, 10160, 2540));
+        emf.font(1, -40, 204).select(1);
+        const qsizetype count = c.options & 0x200 ? c.text.size() : c.text.size() / 2;
+        emf.record(108, Fields().i32(10).i32(10).u32(static_cast<quint32>(count)).u32(c.options)
+                            .u32(1).f32(1).f32(1).bytes(c.text));
+        Outcome outcome;
+        const QImage image = render(emf.bytes(), QSize(384, 96), &outcome);
+        EXPECT_EQ(outcome.text, QStringLiteral("Счёт")) << c.options;
+        EXPECT_GT(inkIn(image, QRect(10, 10, 150, 50)), 50) << c.options;
+    }
+}
+
+TEST(EmfPlayer, FontWidthWidensTheText) {
+    const auto inkWidth = [](int width) {
+        Emf emf(QRect(0, 0, 10160, 2540));
+        Fields f;
+        f.u32(1).i32(-40).i32(width).i32(0).i32(0).i32(400).u8(0).u8(0).u8(0).u8(204).u8(0).u8(0)
+            .u8(0).u8(0x22);
+        QByteArray face = Fields().utf16("Arial").data();
+        face.resize(64, '\0');
+        emf.record(82, f.bytes(face)).select(1).textW(10, 10, QStringLiteral("Итого"));
+        const QImage image = render(emf.bytes(), QSize(384, 96));
+        int right = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 0)
+                    right = std::max(right, x);
+        return right;
+    };
+    const int natural = inkWidth(0);
+    EXPECT_GT(inkWidth(40), natural + 20);
+    EXPECT_LT(inkWidth(8), natural - 20);
+}
+
 TEST(EmfPlayer, StretchDibitsDrawsRowsBottomUp) {
     // 2 x 2, 24 bits: the bottom row (red, green) comes first, each row padded to 8 bytes.
     const QByteArray pixels = QByteArray::fromHex("0000ff00ff000000" "ff0000ffffff0000");
