@@ -93,6 +93,12 @@ DeviceContext::DeviceContext(QPainter& painter, const QRectF& target, Outcome& o
     state_.pen = stockObject(7);
     state_.brush = stockObject(0);
     state_.font = stockObject(13);
+    // Whatever the caller's painter already maps and clips stays in force under the picture.
+    base_ = painter_.transform();
+    if (painter_.hasClipping()) {
+        callerClip_ = painter_.clipRegion();
+        callerClipped_ = true;
+    }
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing);
     painter_.setRenderHint(QPainter::TextAntialiasing);
@@ -392,9 +398,13 @@ void DeviceContext::applyClip() {
     if (!clipDirty_)
         return;
     clipDirty_ = false;
-    painter_.resetTransform();
-    const QRegion whole(target_.toAlignedRect());
-    painter_.setClipRegion(state_.clipped ? state_.clip.intersected(whole) : whole);
+    painter_.setTransform(base_);
+    QRegion region(target_.toAlignedRect());
+    if (state_.clipped)
+        region = region.intersected(state_.clip);
+    if (callerClipped_)
+        region = region.intersected(callerClip_);
+    painter_.setClipRegion(region);
 }
 
 // ---- pens and brushes
@@ -459,7 +469,7 @@ void DeviceContext::drawOnTarget(const QPainterPath& path, bool fill, bool strok
     if ((!fill && !stroke) || !withinReach(path.controlPointRect()))
         return;
     applyClip();
-    painter_.resetTransform();
+    painter_.setTransform(base_);
     if (fill) {
         const GdiObject& b = state_.brush;
         painter_.setPen(Qt::NoPen);
@@ -625,7 +635,7 @@ void DeviceContext::setPixel(QPointF p, QColor c) {
     if (!withinReach(QRectF(q, QSizeF(1, 1))))
         return;
     applyClip();
-    painter_.resetTransform();
+    painter_.setTransform(base_);
     painter_.fillRect(QRectF(std::floor(q.x()), std::floor(q.y()), 1, 1), c);
 }
 
@@ -638,7 +648,7 @@ void DeviceContext::fillRect(const QRectF& logical, const QBrush& brush) {
     if (!withinReach(mapped.controlPointRect()))
         return;
     applyClip();
-    painter_.resetTransform();
+    painter_.setTransform(base_);
     painter_.fillPath(mapped, brush);
 }
 
@@ -680,7 +690,7 @@ void DeviceContext::bitmap(const QRectF& destLogical, const QImage& image, QRect
     if (!withinReach(t.mapRect(dest)))
         return;
     applyClip();
-    painter_.setTransform(t);
+    painter_.setTransform(t * base_);
     switch (rop) {
     case 0x008800C6: painter_.setCompositionMode(QPainter::CompositionMode_Multiply); break;
     case 0x00EE0086: painter_.setCompositionMode(QPainter::CompositionMode_Lighten); break;
@@ -695,7 +705,7 @@ void DeviceContext::bitmap(const QRectF& destLogical, const QImage& image, QRect
         painter_.drawImage(dest, shown, source);
     }
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter_.resetTransform();
+    painter_.setTransform(base_);
 }
 
 void DeviceContext::fillRegion(const std::vector<QRectF>& deviceRects, const GdiObject* brush,
@@ -781,7 +791,7 @@ void DeviceContext::text(QPointF logical, const QString& text, const std::vector
         return;
 
     applyClip();
-    painter_.resetTransform();
+    painter_.setTransform(base_);
     if (rect && (options & 2)) // ETO_OPAQUE
         fillRect(*rect, state_.backgroundColour);
     if (text.isEmpty())

@@ -180,6 +180,9 @@ private:
     QRectF frame_{0, 0, 1, 1};
     QSizeF pixelsPerMm_{96 / 25.4, 96 / 25.4};
     bool windowToFrame_ = false;
+    QTransform base_; // the caller's own mapping of the target
+    QRegion callerClip_;
+    bool callerClipped_ = false;
     QTransform deviceToTarget_;
     QTransform mapping_;
     bool mappingDirty_ = true;

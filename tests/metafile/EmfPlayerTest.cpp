@@ -2,6 +2,7 @@
 // paths, clipping, saved states, UTF-16 text and bitmaps.
 #include "tests/metafile/PlayerTestSupport.h"
 
+#include <QPainter>
 #include <functional>
 
 namespace karnowex::metafile::test {
@@ -30,6 +31,21 @@ TEST(EmfPlayer, FrameGivesTheSizeAndFillsThePicture) {
     EXPECT_TRUE(outcome.drawn);
     EXPECT_TRUE(isColour(image, 40, 96, kBlue));
     EXPECT_TRUE(isEmpty(image, 150, 96));
+}
+
+TEST(EmfPlayer, PlaysIntoThePaintersOwnMappingAndClip) {
+    Emf emf = blueFill();
+    emf.rectangle(0, 0, 96, 96);
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(100, 100);
+    painter.setClipRect(0, 0, 48, 96);
+    EXPECT_TRUE(play(emf.bytes(), painter, QRectF(0, 0, 96, 96)).drawn);
+    painter.end();
+    EXPECT_TRUE(isColour(image, 120, 150, kBlue));
+    EXPECT_TRUE(isEmpty(image, 170, 150)); // the caller's clip
+    EXPECT_TRUE(isEmpty(image, 50, 50));   // the caller's translation
 }
 
 TEST(EmfPlayer, MappingAndWorldTransform) {
