@@ -591,7 +591,11 @@ QPainterPath DeviceContext::arcPath(const QRectF& box, QPointF start, QPointF en
     };
     const double a0 = angle(start), a1 = angle(end);
     double sweep = a1 - a0;
-    if (state_.arcClockwise) {
+    // The direction holds on the device: a mapping that turns the y axis up (or mirrors x)
+    // turns the logical direction round.
+    const QTransform& t = toTarget();
+    const bool mirrored = t.m11() * t.m22() - t.m12() * t.m21() < 0;
+    if (state_.arcClockwise != mirrored) {
         while (sweep >= 0)
             sweep -= 360;
     } else {

@@ -82,6 +82,31 @@ TEST(EmfPlayer, MappingAndWorldTransform) {
     }
 }
 
+TEST(EmfPlayer, PiesTurnCounterClockwiseOnThePageWhicheverWayYPoints) {
+    // From the right-hand radial to the upper one: the upper right quarter, as seen.
+    struct Case {
+        const char* name;
+        std::function<void(Emf&)> setUp;
+        QRect box;
+        QPoint start, end;
+    };
+    const Case cases[] = {
+        {"y down", [](Emf&) {}, QRect(0, 0, 96, 96), {96, 48}, {48, 0}},
+        {"y up", [](Emf& e) { e.ints(17, {8}).ints(9, {96, -96}).ints(11, {96, 96}).ints(10, {0, 96}); },
+         QRect(0, 0, 96, 96), {96, 48}, {48, 96}},
+    };
+    for (const Case& c : cases) {
+        Emf emf = blueFill();
+        c.setUp(emf);
+        emf.ints(47, {c.box.left(), c.box.top(), c.box.left() + c.box.width(),
+                      c.box.top() + c.box.height(), c.start.x(), c.start.y(), c.end.x(), c.end.y()});
+        const QImage image = render(emf.bytes(), QSize(96, 96));
+        EXPECT_TRUE(isColour(image, 70, 26, kBlue)) << c.name;
+        EXPECT_TRUE(isEmpty(image, 26, 26)) << c.name;
+        EXPECT_TRUE(isEmpty(image, 70, 70)) << c.name;
+    }
+}
+
 TEST(EmfPlayer, PathIsFilledWhenClosed) {
     Emf emf = blueFill();
     Fields triangle;
