@@ -146,8 +146,8 @@ def build(number, title):
         for k in range(count):
             kind = (number + k) % len(pictures.KINDS)
             width, height = prng.between(w_lo, w_hi) // 8 * 8, prng.between(h_lo, h_hi) // 2 * 2
-            caption = chapters.PICTURE_CAPTIONS[kind % len(pictures.KINDS)]
-            chart = metafiles.CHARTS.get(kind % len(pictures.KINDS))
+            caption = chapters.PICTURE_CAPTIONS[kind]
+            chart = metafiles.CHARTS.get(kind)
             if number in METAFILE_CHAPTERS and chart:
                 scene = chart(prng, width, height, caption)
                 wmf = metafiles.wmf(scene, width, height)

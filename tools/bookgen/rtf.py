@@ -223,7 +223,6 @@ class Writer:
         return (self.paragraph([Raw(pict)], CENTERED)
                 + self.paragraph([("Рисунок %d. %s" % (self.pictures, caption), "")], CAPTION))
 
-
     def metafile_picture(self, width, height, wmf, emf, caption):
         """A pasted chart: an enhanced metafile with a Windows metafile for older readers, as
         Word 2003 saves one, or (without `emf`) a Windows metafile alone, as older Words do."""

@@ -3,7 +3,6 @@
 #include "rtf/PictureDocument.h"
 
 #include <QElapsedTimer>
-
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
