@@ -20,6 +20,8 @@ constexpr double kFar = 1 << 20; // target pixels: shapes reaching further are n
 constexpr double kMaxFontPixels = 2048;
 constexpr qsizetype kMaxText = 64 * 1024;
 constexpr qsizetype kMaxDrawnCharacters = 4096;
+constexpr int kMaxShapeElements = 250'000;
+constexpr int kMaxWideStrokeElements = 50'000;
 
 bool finite(const QTransform& t) {
     return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
@@ -453,7 +455,8 @@ QPen DeviceContext::pen() {
 // ---- drawing
 
 void DeviceContext::draw(const QPainterPath& logical, bool fill, bool stroke) {
-    if (!spend(logical.elementCount()))
+    // One shape is one call into Qt, which cannot be stopped halfway: none may be huge.
+    if (!spend(logical.elementCount()) || logical.elementCount() > kMaxShapeElements)
         return;
     const QPainterPath mapped = toTarget().map(logical);
     if (recording_) {
@@ -466,6 +469,10 @@ void DeviceContext::draw(const QPainterPath& logical, bool fill, bool stroke) {
 void DeviceContext::drawOnTarget(const QPainterPath& path, bool fill, bool stroke) {
     fill = fill && fillOn();
     stroke = stroke && strokeOn();
+    // Qt outlines a wide pen point by point, some microseconds each: long wide lines are not
+    // drawn (a wide line of 250,000 points would take two seconds).
+    if (stroke && path.elementCount() > kMaxWideStrokeElements && penWidthOnTarget() > 1.5)
+        stroke = false;
     if ((!fill && !stroke) || !withinReach(path.controlPointRect()))
         return;
     applyClip();

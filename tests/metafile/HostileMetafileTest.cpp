@@ -81,6 +81,14 @@ TEST(HostileMetafile, EndsWithWhatWasDrawnBeforeTheLie) {
              for (int i = 0; i < 1000; ++i)
                  e.record(81, stretchDibits(4000, 4000));
          }, false},
+        {"wide polyline of 200,000 points",
+         [](Emf& e) {
+             Fields f;
+             f.i32(0).i32(0).i32(96).i32(96).u32(200'000);
+             for (int i = 0; i < 200'000; ++i)
+                 f.i16(static_cast<qint16>(i % 97)).i16(static_cast<qint16>((i * 7) % 97));
+             e.pen(2, Qt::red, 40).select(2).record(87, f);
+         }, false},
         {"label of a million characters",
          [](Emf& e) { e.textW(0, 0, QString(1'000'000, QChar(u'Ж'))); }, false},
     };
