@@ -187,6 +187,7 @@ void DeviceContext::selectObject(quint32 index) {
     case GdiObject::Type::Pen: state_.pen = o; break;
     case GdiObject::Type::Brush: state_.brush = o; break;
     case GdiObject::Type::Font: state_.font = o; break;
+    case GdiObject::Type::Region: setClipRegion(o.rects, 5, true); break; // as SelectClipRgn
     default: break;
     }
 }
@@ -365,10 +366,11 @@ void DeviceContext::excludeClip(const QRectF& logical) {
     setClip(base.subtracted(r));
 }
 
-void DeviceContext::setClipRegion(const std::vector<QRectF>& deviceRects, int mode) {
+void DeviceContext::setClipRegion(const std::vector<QRectF>& rects, int mode, bool logical) {
+    const QTransform& map = logical ? toTarget() : deviceToTarget_;
     QRegion r;
-    for (const QRectF& rect : deviceRects)
-        r += toRegion(deviceToTarget_.map(QPolygonF(rect.normalized())));
+    for (const QRectF& rect : rects)
+        r += toRegion(map.map(QPolygonF(rect.normalized())));
     const QRegion base = state_.clipped ? state_.clip : QRegion(target_.toAlignedRect());
     switch (mode) {
     case 1: setClip(base.intersected(r)); break;  // RGN_AND
@@ -376,7 +378,7 @@ void DeviceContext::setClipRegion(const std::vector<QRectF>& deviceRects, int mo
     case 3: setClip(base.xored(r)); break;        // RGN_XOR
     case 4: setClip(base.subtracted(r)); break;   // RGN_DIFF
     default:                                      // RGN_COPY: no region clears the clip
-        if (deviceRects.empty()) {
+        if (rects.empty()) {
             state_.clipped = false;
             clipDirty_ = true;
         } else {
@@ -719,14 +721,14 @@ void DeviceContext::bitmap(const QRectF& destLogical, const QImage& image, QRect
     painter_.setTransform(base_);
 }
 
-void DeviceContext::fillRegion(const std::vector<QRectF>& deviceRects, const GdiObject* brush,
-                               bool frame) {
-    if (recording_ || !spend(static_cast<qint64>(deviceRects.size()) * 4))
+void DeviceContext::fillRegion(const std::vector<QRectF>& rects, const GdiObject* brush,
+                               bool frame, bool logical) {
+    if (recording_ || !spend(static_cast<qint64>(rects.size()) * 4))
         return;
     QPainterPath path;
-    for (const QRectF& r : deviceRects)
+    for (const QRectF& r : rects)
         path.addRect(r.normalized());
-    const QPainterPath mapped = deviceToTarget_.map(path);
+    const QPainterPath mapped = (logical ? toTarget() : deviceToTarget_).map(path);
     if (!withinReach(mapped.controlPointRect()))
         return;
     const State keep = state_;

@@ -30,7 +30,7 @@ struct LogFont {
 };
 
 struct GdiObject {
-    enum class Type : quint8 { Empty, Pen, Brush, Font, Other };
+    enum class Type : quint8 { Empty, Pen, Brush, Font, Region, Other };
     static GdiObject ofType(Type type) {
         GdiObject o;
         o.type = type;
@@ -47,6 +47,8 @@ struct GdiObject {
     QColor colour = Qt::black;
     // Font
     LogFont font;
+    // Region: rectangles in logical units
+    std::vector<QRectF> rects;
 };
 
 class DeviceContext {
@@ -106,7 +108,8 @@ public:
     // Clipping: rectangles in logical units, regions in device units.
     void intersectClip(const QRectF& logical);
     void excludeClip(const QRectF& logical);
-    void setClipRegion(const std::vector<QRectF>& deviceRects, int mode);
+    // Regions in device units (EMF's), or in logical units (`logical`, WMF's).
+    void setClipRegion(const std::vector<QRectF>& rects, int mode, bool logical = false);
     void offsetClip(QPointF logical);
 
     // Drawing, in logical units
@@ -127,7 +130,8 @@ public:
     void fillRect(const QRectF& logical, const QBrush& brush);
     void patBlt(const QRectF& logical, quint32 rop);
     void bitmap(const QRectF& destLogical, const QImage& image, QRectF source, quint32 rop);
-    void fillRegion(const std::vector<QRectF>& deviceRects, const GdiObject* brush, bool frame);
+    void fillRegion(const std::vector<QRectF>& rects, const GdiObject* brush, bool frame,
+                    bool logical = false);
 
     // Text: `dx`, when given, holds each character's advance in logical units.
     void text(QPointF logical, const QString& text, const std::vector<double>& dx, quint32 options,

@@ -73,6 +73,24 @@ QRectF ltrb(double left, double top, double right, double bottom) {
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
+// A Region object: a header with the scan count, then scans, each a band of rows with its
+// count of left and right edges, the pairs, and the count again.
+GdiObject readRegion(RecordView& r) {
+    GdiObject o = GdiObject::ofType(GdiObject::Type::Region);
+    const int scans = r.u16(16);
+    qsizetype at = 28;
+    for (int i = 0; i < scans && r.has(at, 6); ++i) {
+        const int edges = r.u16(at);
+        const double top = r.i16(at + 2), bottom = r.i16(at + 4);
+        if (edges % 2 || !r.has(at + 6, edges * 2 + 2))
+            break;
+        for (int k = 0; k < edges / 2 && o.rects.size() < 4096; ++k)
+            o.rects.push_back(ltrb(r.i16(at + 6 + 4 * k), top, r.i16(at + 8 + 4 * k), bottom));
+        at += 6 + edges * 2 + 2;
+    }
+    return o;
+}
+
 QImage dibFrom(RecordView& r, qsizetype at) {
     return decodePackedDib(r.sub(at, r.size() - at));
 }
@@ -118,7 +136,21 @@ void play(RecordView data, const WmfLayout& layout, DeviceContext& dc) {
         case 0x0415: dc.excludeClip(ltrb(p(3), p(2), p(1), p(0))); break;
         case 0x0416: dc.intersectClip(ltrb(p(3), p(2), p(1), p(0))); break;
         case 0x0220: dc.offsetClip(QPointF(p(1), p(0))); break;
-        case 0x012C: dc.setClipRegion({}, 5); break; // regions are not kept: the clip is lifted
+        case 0x012C: { // META_SELECTCLIPREGION: a region object, or none to lift the clip
+            const GdiObject* region = dc.object(r.u16(6));
+            dc.setClipRegion(region && region->type == GdiObject::Type::Region ? region->rects
+                                                                               : std::vector<QRectF>{},
+                             5, true);
+            break;
+        }
+        case 0x0228:   // META_FILLREGION
+        case 0x012B: { // META_PAINTREGION, with the selected brush
+            const GdiObject* region = dc.object(r.u16(6));
+            if (region && region->type == GdiObject::Type::Region)
+                dc.fillRegion(region->rects, function == 0x0228 ? dc.object(r.u16(8)) : nullptr,
+                              false, true);
+            break;
+        }
         case 0x041B: dc.rectangle(ltrb(p(3), p(2), p(1), p(0))); break;
         case 0x0418: dc.ellipse(ltrb(p(3), p(2), p(1), p(0))); break;
         case 0x061C: dc.roundRect(ltrb(p(5), p(4), p(3), p(2)), QSizeF(p(1), p(0))); break;
@@ -237,9 +269,9 @@ void play(RecordView data, const WmfLayout& layout, DeviceContext& dc) {
             break;
         }
         case 0x00F7: // META_CREATEPALETTE
-        case 0x06FF: // META_CREATEREGION
             dc.createObject(GdiObject::ofType(GdiObject::Type::Other));
             break;
+        case 0x06FF: dc.createObject(readRegion(r)); break;
         case 0x012D: dc.selectObject(r.u16(6)); break;
         case 0x01F0: dc.deleteObject(r.u16(6)); break;
         case 0x061D: // META_PATBLT

@@ -136,6 +136,31 @@ TEST(WmfPlayer, StretchDibDrawsARunLengthBitmap) {
     }
 }
 
+TEST(WmfPlayer, RegionsClipAndFill) {
+    // A region of two bands: the top left quarter, and the bottom right one.
+    Fields region;
+    region.u16(0).u16(6).u32(0).u16(0).u16(2).u16(4).i16(0).i16(0).i16(100).i16(100)
+        .u16(2).i16(0).i16(50).i16(0).i16(50).u16(2)
+        .u16(2).i16(50).i16(100).i16(50).i16(100).u16(2);
+    Wmf wmf;
+    wmf.window(0, 0, 100, 100);
+    redFill(wmf)                          // pen 0, red brush 1
+        .record(0x06FF, region)           // region 2
+        .words(0x012C, {2})               // the clip
+        .words(0x041B, {100, 100, 0, 0}); // a red rectangle over everything
+    const QImage image = render(wmf.bytes(), QSize(100, 100));
+    EXPECT_TRUE(isColour(image, 25, 25, kRed));
+    EXPECT_TRUE(isColour(image, 75, 75, kRed));
+    EXPECT_TRUE(isEmpty(image, 75, 25));
+    EXPECT_TRUE(isEmpty(image, 25, 75));
+
+    Wmf blue; // region 0 filled with brush 1
+    blue.window(0, 0, 100, 100).record(0x06FF, region).brush(kBlue).words(0x0228, {0, 1});
+    const QImage filled = render(blue.bytes(), QSize(100, 100));
+    EXPECT_TRUE(isColour(filled, 25, 25, kBlue));
+    EXPECT_TRUE(isEmpty(filled, 75, 25));
+}
+
 TEST(WmfPlayer, PieFillsTheQuarterBetweenItsRadials) {
     // From three o'clock counter-clockwise to twelve: the upper right quarter.
     Wmf wmf;
