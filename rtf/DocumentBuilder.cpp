@@ -365,19 +365,30 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
     const Picture& picture = resources_->pictures[static_cast<size_t>(index)];
     QTextImageFormat f;
     QString name;
-    if (picture.placeholder) {
+    const bool windowsMetafile =
+        picture.kind == Picture::Kind::Emf || picture.kind == Picture::Kind::Wmf;
+    auto* pictures = qobject_cast<PictureDocument*>(&document_);
+    // Only a PictureDocument draws metafiles, and it shows the ones it cannot play as frames;
+    // a plain document shows them all as frames.
+    const bool playable = windowsMetafile && pictures && !picture.data.isEmpty();
+    if (!playable && (picture.placeholder || windowsMetafile)) {
         const QSize size = placeholderSize(picture.width, picture.height);
         name = QStringLiteral("rtf-frame:%1x%2").arg(size.width()).arg(size.height());
         if (placeholders_.insert({size.width(), size.height()}).second)
             document_.addResource(QTextDocument::ImageResource, QUrl(name), placeholderImage(size));
     } else {
-        name = QStringLiteral("rtf-picture:%1").arg(index);
+        name = (windowsMetafile ? QStringLiteral("rtf-metafile:%1") : QStringLiteral("rtf-picture:%1"))
+                   .arg(index);
         if (registered_.size() <= static_cast<size_t>(index))
             registered_.resize(static_cast<size_t>(index) + 1);
         if (!registered_[static_cast<size_t>(index)]) {
             registered_[static_cast<size_t>(index)] = true;
-            // The encoded bytes: the document decodes them the first time the picture is drawn.
-            if (auto* pictures = qobject_cast<PictureDocument*>(&document_))
+            // The encoded bytes: the document decodes or plays them the first time the picture
+            // is drawn.
+            if (windowsMetafile)
+                pictures->addMetafile(QUrl(name), picture.data,
+                                      QSizeF(picture.width, picture.height));
+            else if (pictures)
                 pictures->addEncodedPicture(QUrl(name), picture.data);
             else
                 document_.addResource(QTextDocument::ImageResource, QUrl(name), picture.data);

@@ -1,5 +1,7 @@
 #include "rtf/Pictures.h"
 
+#include "metafile/Player.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -54,9 +56,15 @@ Picture makePicture(Picture::Kind kind, QByteArray data, const PictureGeometry& 
 
     QSize natural;
     bool decodable = false;
-    const bool vector = kind == Picture::Kind::Emf || kind == Picture::Kind::Wmf ||
-                        kind == Picture::Kind::Metafile;
-    if (!vector && !data.isEmpty()) {
+    const bool windowsMetafile = kind == Picture::Kind::Emf || kind == Picture::Kind::Wmf;
+    const bool vector = windowsMetafile || kind == Picture::Kind::Metafile;
+    if (windowsMetafile) {
+        // Only the header is read here; the records are played when the picture is shown.
+        const metafile::Header header = metafile::probe(data);
+        decodable = header.format != metafile::Format::None;
+        if (!header.size.isEmpty())
+            natural = header.size.toSize();
+    } else if (!vector && !data.isEmpty()) {
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
@@ -69,13 +77,16 @@ Picture makePicture(Picture::Kind kind, QByteArray data, const PictureGeometry& 
     if (g.goalWidth > 0 && g.goalHeight > 0) {
         width = g.goalWidth / 15.0;
         height = g.goalHeight / 15.0;
-    } else if (natural.isValid()) {
+    } else if (natural.isValid() && !vector) {
         width = natural.width();
         height = natural.height();
     } else if (g.width > 0 && g.height > 0) {
         // Metafiles give \picw and \pich in hundredths of a millimetre.
         width = vector ? g.width * 96.0 / 2540.0 : g.width;
         height = vector ? g.height * 96.0 / 2540.0 : g.height;
+    } else if (natural.isValid()) {
+        width = natural.width();
+        height = natural.height();
     } else {
         width = height = 96;
     }
@@ -85,7 +96,7 @@ Picture makePicture(Picture::Kind kind, QByteArray data, const PictureGeometry& 
     picture.height = std::clamp(height, 1.0, static_cast<double>(kMaxPictureSide));
     picture.placeholder = !decodable;
     // A Windows metafile keeps its bytes, for a player to draw, even while it is shown as a frame.
-    if (decodable || kind == Picture::Kind::Emf || kind == Picture::Kind::Wmf)
+    if (decodable || windowsMetafile)
         picture.data = std::move(data);
     return picture;
 }

@@ -16,7 +16,8 @@ struct PictureGeometry {
 
 // Settles a picture's kind, bytes and shown size without decoding its pixels: only the image's
 // header is read, to learn its natural size and to refuse a decompression bomb (a picture of
-// more than kMaxPicturePixels becomes a frame of the same shown size).
+// more than kMaxPicturePixels becomes a frame of the same shown size). A Windows metafile whose
+// header cannot be read is a frame too; a readable one is drawn when it is shown.
 Picture makePicture(Picture::Kind kind, QByteArray data, const PictureGeometry& geometry);
 
 // The framed stand-in shown for a picture that is not decoded is drawn small, at this size, and

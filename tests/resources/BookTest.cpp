@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/Resources.h"
 
+#include <QByteArray>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -170,21 +171,96 @@ TEST(SampleBook, EachChapterIsTitledWithItsCaption) {
     }
 }
 
+// The hex data of the picture whose kind keyword is at `at`: from the line after its \blipuid
+// to the group's end, without the line breaks.
+std::string pictureHex(std::string_view text, size_t at) {
+    std::string hex;
+    for (size_t i = text.find("}\r\n", at) + 3; i < text.size() && text[i] != '}'; ++i)
+        if (text[i] != '\r' && text[i] != '\n')
+            hex += text[i];
+    return hex;
+}
+
+std::string hexOf(std::string_view bytes) {
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex().toStdString();
+}
+
 TEST(SampleBook, PicturesArePngWithAMetafileCopy) {
     for (int n = 1; n <= 28; ++n) {
         const std::string_view text = chapter(n);
         const size_t pictures = count(text, "{\\*\\shppict{\\pict");
-        EXPECT_EQ(count(text, "\\pngblip"), pictures) << "DOC_" << n;
+        EXPECT_EQ(count(text, "\\pngblip") + count(text, "\\emfblip"), pictures) << "DOC_" << n;
         EXPECT_EQ(count(text, "{\\nonshppict{\\pict"), pictures) << "DOC_" << n;
-        EXPECT_EQ(count(text, "\\wmetafile8"), pictures) << "DOC_" << n;
         // The first picture's data: a PNG signature, and a memory metafile's header.
-        if (pictures != 0) {
+        if (count(text, "\\pngblip") != 0) {
             const size_t png = text.find("}\r\n", text.find("\\pngblip")) + 3;
             EXPECT_EQ(text.substr(png, 16), "89504e470d0a1a0a") << "DOC_" << n;
             const size_t wmf = text.find("}\r\n", text.find("\\wmetafile8")) + 3;
             EXPECT_EQ(text.substr(wmf, 12), "010009000003") << "DOC_" << n;
         }
     }
+}
+
+TEST(SampleBook, SomeChartsAreMetafilesWithCyrillicLabels) {
+    // Enhanced metafiles with a Windows metafile beside them, and Windows metafiles alone, in
+    // the chapters whose charts were pasted from a spreadsheet.
+    const std::string wide = hexOf(std::string_view(
+        reinterpret_cast<const char*>(u"показател"), 9 * sizeof(char16_t)));
+    const std::string narrow = hexOf(platform::toCp1251(QStringLiteral("показател")));
+    int enhanced = 0, alone = 0;
+    for (int n = 1; n <= 28; ++n) {
+        const std::string_view text = chapter(n);
+        const bool charted = n == 4 || n == 19 || n == 20 || n == 28;
+        for (size_t at = text.find("\\emfblip"); at != std::string_view::npos;
+             at = text.find("\\emfblip", at + 1)) {
+            ++enhanced;
+            const std::string hex = pictureHex(text, at);
+            EXPECT_EQ(hex.substr(0, 8), "01000000") << "DOC_" << n;
+            EXPECT_EQ(hex.substr(80, 8), "20454d46") << "DOC_" << n; // " EMF"
+            EXPECT_NE(hex.find(wide), std::string::npos) << "DOC_" << n;
+        }
+        const size_t metafiles = count(text, "\\wmetafile8");
+        const size_t copies = count(text, "{\\nonshppict{\\pict");
+        alone += static_cast<int>(metafiles - copies);
+        for (size_t at = text.find("\\wmetafile8"); at != std::string_view::npos;
+             at = text.find("\\wmetafile8", at + 1)) {
+            const std::string hex = pictureHex(text, at);
+            EXPECT_EQ(hex.substr(0, 12), "010009000003") << "DOC_" << n;
+            if (text.substr(text.rfind("{\\pict", at) - 12, 12) != "{\\nonshppict")
+                EXPECT_NE(hex.find(narrow), std::string::npos) << "DOC_" << n;
+        }
+        if (!charted)
+            EXPECT_EQ(metafiles, copies) << "DOC_" << n;
+        if (!charted)
+            EXPECT_EQ(count(text, "\\emfblip"), 0u) << "DOC_" << n;
+    }
+    EXPECT_EQ(enhanced, 4);
+    EXPECT_EQ(alone, 2);
+}
+
+TEST(SampleBook, ListMarksMatchTheirListDefinitions) {
+    // Word writes a bullet's \listtext as its list level defines it: the Symbol bullet for
+    // \ls1, the en dash for \ls2.
+    int dashes = 0;
+    for (int n : {2, 3, 19}) {
+        const std::string_view text = chapter(n);
+        for (size_t at = text.find("{\\listtext"); at != std::string_view::npos;
+             at = text.find("{\\listtext", at + 1)) {
+            const size_t end = text.find('}', at);
+            const std::string_view mark = text.substr(at, end - at);
+            const size_t ls = text.find("\\ls", end);
+            if (ls == std::string_view::npos)
+                break;
+            const std::string_view list = text.substr(ls, 5);
+            if (list == "\\ls2\\") {
+                EXPECT_NE(mark.find("\\'96"), std::string_view::npos) << "DOC_" << n;
+                ++dashes;
+            } else if (list == "\\ls1\\") {
+                EXPECT_NE(mark.find("\\'b7"), std::string_view::npos) << "DOC_" << n;
+            }
+        }
+    }
+    EXPECT_GT(dashes, 0);
 }
 
 #ifdef KARNOWEX_PYTHON // the generator runs where the build runs

@@ -1,13 +1,17 @@
 // Pictures: shown at the size the document gives, undecoded until drawn, the \shppict copy
-// preferred, metafiles and oversized bitmaps as frames.
+// preferred, metafiles drawn by a PictureDocument, unreadable ones and oversized bitmaps as
+// frames.
 #include "RtfTestSupport.h"
 
 #include "rtf/Loader.h"
 #include "rtf/PictureDocument.h"
+#include "tests/metafile/MetafileBuilder.h"
 
 #include <QImage>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 namespace karnowex::rtf::test {
@@ -112,6 +116,110 @@ TEST(Pictures, MetafileWithoutGoalUsesHundredthsOfAMillimetre) {
     ASSERT_EQ(images.size(), 1u);
     EXPECT_DOUBLE_EQ(images[0].width(), 96);
     EXPECT_DOUBLE_EQ(images[0].height(), 192);
+}
+
+// A metafile of a red left half on a transparent right half, as the hex of a \pict group.
+std::string halfRedWmfHex() {
+    using metafile::test::Wmf;
+    Wmf wmf;
+    wmf.window(0, 0, 100, 100).pen(Qt::black, 0, 5).brush(QColor(255, 0, 0)).words(0x012D, {0})
+        .words(0x012D, {1}).rectangle(0, 0, 50, 100);
+    return wmf.bytes().toHex().toStdString();
+}
+
+std::string halfRedEmfHex() {
+    using metafile::test::Emf;
+    Emf emf(QRect(0, 0, 2540, 2540));
+    emf.select(0x80000008).brush(1, QColor(255, 0, 0)).select(1).rectangle(0, 0, 48, 96);
+    return emf.bytes().toHex().toStdString();
+}
+
+QImage shownImage(PictureDocument& document, const QTextImageFormat& format) {
+    return document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+}
+
+TEST(Pictures, PictureDocumentDrawsMetafilesAtTheirShownSize) {
+    struct Case {
+        const char* name;
+        std::string rtf;
+    };
+    const Case cases[] = {
+        {"wmetafile8", R"({\rtf1 {\pict\wmetafile8\picwgoal3000\pichgoal1500 )" + halfRedWmfHex() + "}}"},
+        {"emfblip", R"({\rtf1 {\pict\emfblip\picwgoal3000\pichgoal1500 )" + halfRedEmfHex() + "}}"},
+        {"emfblip beside its wmetafile8",
+         R"({\rtf1 {\*\shppict{\pict\emfblip\picwgoal3000\pichgoal1500 )" + halfRedEmfHex() +
+             R"(}}{\nonshppict{\pict\wmetafile8\picwgoal3000\pichgoal1500 )" + halfRedWmfHex() + "}}}"},
+    };
+    for (const Case& c : cases) {
+        PictureDocument document;
+        document.setPictureScale(1); // whatever the screens' pixel ratio
+        load(QByteArrayView(c.rtf.data(), static_cast<qsizetype>(c.rtf.size())), document);
+        const auto images = imagesOf(document);
+        ASSERT_EQ(images.size(), 1u) << c.name;
+        EXPECT_TRUE(images[0].name().startsWith("rtf-metafile:")) << c.name;
+        const QImage image = shownImage(document, images[0]);
+        ASSERT_EQ(image.size(), QSize(200, 100)) << c.name;
+        EXPECT_EQ(image.pixelColor(50, 50), QColor(255, 0, 0)) << c.name;
+        EXPECT_EQ(image.pixelColor(150, 50).alpha(), 0) << c.name;
+        const auto counts = document.drawMetafiles();
+        EXPECT_EQ(counts.drawn, 1) << c.name;
+        EXPECT_EQ(counts.failed, 0) << c.name;
+    }
+}
+
+TEST(Pictures, MetafileIsDrawnOnceAndAgainAtANewScale) {
+    PictureDocument document;
+    const std::string rtf =
+        R"({\rtf1 {\pict\wmetafile8\picwgoal1500\pichgoal1500 )" + halfRedWmfHex() + "}}";
+    document.setPictureScale(1);
+    load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+    const QTextImageFormat format = imagesOf(document).at(0);
+    const QImage first = shownImage(document, format);
+    EXPECT_EQ(first.size(), QSize(100, 100));
+    EXPECT_EQ(shownImage(document, format).cacheKey(), first.cacheKey());
+    document.setPictureScale(2);
+    const QImage zoomed = shownImage(document, format);
+    EXPECT_EQ(zoomed.size(), QSize(200, 200));
+    EXPECT_DOUBLE_EQ(zoomed.devicePixelRatio(), 2);
+    EXPECT_EQ(zoomed.pixelColor(50, 100), QColor(255, 0, 0));
+}
+
+TEST(Pictures, UnreadableMetafileKeepsItsFrame) {
+    PictureDocument document;
+    // A header that claims to be a Windows metafile of version 9, and a bare record type.
+    const std::string rtf = R"({\rtf1 {\pict\wmetafile8\picwgoal1500\pichgoal1500 )"
+                            "010009000009" R"(} and {\pict\emfblip\picwgoal1500\pichgoal1500 01000000}})";
+    load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+    const auto images = imagesOf(document);
+    ASSERT_EQ(images.size(), 2u);
+    const QImage first = shownImage(document, images[0]);
+    EXPECT_FALSE(first.isNull());
+    EXPECT_LE(first.width(), 128); // a frame, drawn small and scaled
+    EXPECT_DOUBLE_EQ(images[0].width(), 100);
+    EXPECT_EQ(shownImage(document, images[1]).cacheKey(), first.cacheKey()); // one frame shared
+    const auto counts = document.drawMetafiles();
+    EXPECT_EQ(counts.drawn, 0);
+    EXPECT_EQ(counts.failed, 2);
+}
+
+TEST(Pictures, EveryMetafileOfTheCorpusIsDrawn) {
+    // Charts, diagrams and equations saved by real word processors.
+    const char* dir = std::getenv("KARNOWEX_CORPUS");
+    const std::filesystem::path corpus = dir && *dir ? dir : KARNOWEX_CORPUS_DIR;
+    if (!std::filesystem::is_directory(corpus))
+        GTEST_SKIP() << "no corpus at " << corpus;
+    int drawn = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (entry.path().extension() != ".rtf")
+            continue;
+        const std::string rtf = readFile(entry.path().string());
+        PictureDocument document;
+        load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+        const auto counts = document.drawMetafiles();
+        EXPECT_EQ(counts.failed, 0) << entry.path();
+        drawn += counts.drawn;
+    }
+    EXPECT_GE(drawn, 40);
 }
 
 TEST(Pictures, DeviceIndependentBitmap) {

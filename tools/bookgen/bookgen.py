@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import boilerplate  # noqa: E402
 import chapters  # noqa: E402
+import metafiles  # noqa: E402
 import pictures  # noqa: E402
 import rtf  # noqa: E402
 from prose import Prose  # noqa: E402
@@ -64,6 +65,9 @@ PLAN = {
     28: ("standard", 2_109_745, (3, (480, 600), (300, 400))),
 }
 BOOK_TOTAL = 34_831_307
+# Chapters whose charts were pasted from a spreadsheet: metafiles, some enhanced with a
+# Windows metafile beside them, some Windows metafiles alone.
+METAFILE_CHAPTERS = {4, 19, 20, 28}
 # Chapters saved by an older word processor, without theme and data store.
 UNTHEMED = {1, 24, 25}
 
@@ -138,10 +142,21 @@ def build(number, title):
     if picture_plan:
         count, (w_lo, w_hi), (h_lo, h_hi) = picture_plan
         prng = root.fork(4)
+        charts = 0
         for k in range(count):
             kind = (number + k) % len(pictures.KINDS)
-            canvas = pictures.draw(kind, prng, prng.between(w_lo, w_hi) // 8 * 8, prng.between(h_lo, h_hi) // 2 * 2)
-            figures.append(w.picture(canvas, chapters.PICTURE_CAPTIONS[kind]))
+            width, height = prng.between(w_lo, w_hi) // 8 * 8, prng.between(h_lo, h_hi) // 2 * 2
+            caption = chapters.PICTURE_CAPTIONS[kind]
+            chart = metafiles.CHARTS.get(kind)
+            if number in METAFILE_CHAPTERS and chart:
+                scene = chart(prng, width, height, caption)
+                wmf = metafiles.wmf(scene, width, height)
+                emf = metafiles.emf(scene, width, height) if (number + charts) % 2 == 0 else None
+                figures.append(w.metafile_picture(width, height, wmf, emf, caption))
+                charts += 1
+            else:
+                canvas = pictures.draw(kind, prng, width, height)
+                figures.append(w.picture(canvas, caption))
     closing_tail = chapters.order_tail(w, rng) if shape == "order" else ""
     end = boilerplate.tail(number, number not in UNTHEMED)
     lists_base = len(boilerplate.list_tables(0))

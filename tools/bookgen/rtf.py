@@ -129,7 +129,12 @@ class Writer:
         return 2 + self.numbered_lists  # \ls1 bullets, \ls2 dashes, then one per numbered list
 
     def list_item(self, ls, number, runs):
-        if number is None:
+        if number is None and ls == 2:
+            # The dash list's mark, as its list level defines it: an en dash in the text font.
+            mark = ("{\\listtext\\pard\\plain\\ltrpar \\s18 \\rtlch\\fcs1 \\af0\\afs24 \\ltrch\\fcs0 "
+                    "\\f0\\fs24\\lang1049\\langfe1033\\langnp1049\\langfenp1033\\insrsid%d "
+                    "\\hich\\af0\\dbch\\af0\\loch\\f0 \\'96\\tab}" % self.rsid())
+        elif number is None:
             mark = ("{\\listtext\\pard\\plain\\ltrpar \\s18 \\rtlch\\fcs1 \\af0\\afs24 \\ltrch\\fcs0 "
                     "\\f3\\fs24\\lang1049\\langfe1033\\langnp1049\\langfenp1033\\insrsid%d "
                     "\\loch\\af3\\dbch\\af0\\hich\\f3 \\'b7\\tab}" % self.rsid())
@@ -215,6 +220,30 @@ class Writer:
             + size + "\\pngblip\\bliptag%d{\\*\\blipuid %s}" % (tag, uid) + _hex_lines(png)
             + "}}{\\nonshppict{\\pict" + size + "\\wmetafile8\\bliptag%d\\blipupi96{\\*\\blipuid %s}"
             % (tag, uid) + _hex_lines(wmf) + "}}}")
+        return (self.paragraph([Raw(pict)], CENTERED)
+                + self.paragraph([("Рисунок %d. %s" % (self.pictures, caption), "")], CAPTION))
+
+    def metafile_picture(self, width, height, wmf, emf, caption):
+        """A pasted chart: an enhanced metafile with a Windows metafile for older readers, as
+        Word 2003 saves one, or (without `emf`) a Windows metafile alone, as older Words do."""
+        self.pictures += 1
+        self.shape_id += 1
+        goal_w, goal_h = width * 15, height * 15
+        scale = min(100, TEXT_WIDTH * 100 // goal_w)
+        size = "\\picscalex%d\\picscaley%d\\piccropl0\\piccropr0\\piccropt0\\piccropb0" \
+               "\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d" % (
+                   scale, scale, width * 2540 // 96, height * 2540 // 96, goal_w, goal_h)
+        uid = hashlib.md5(emf or wmf).hexdigest()
+        tag = struct.unpack("<i", bytes.fromhex(uid[:8]))[0]
+        blip = "\\bliptag%d{\\*\\blipuid %s}" % (tag, uid)
+        old_pict = "{\\pict" + size + "\\wmetafile8" + blip + _hex_lines(wmf) + "}"
+        if emf:
+            pict = ("{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid%d {\\*\\shppict{\\pict{\\*\\picprop"
+                    "\\shplid%d{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fLayoutInCell}{\\sv 1}}}"
+                    % (self.rsid(), self.shape_id)
+                    + size + "\\emfblip" + blip + _hex_lines(emf) + "}}{\\nonshppict" + old_pict + "}}")
+        else:
+            pict = "{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid%d %s}" % (self.rsid(), old_pict)
         return (self.paragraph([Raw(pict)], CENTERED)
                 + self.paragraph([("Рисунок %d. %s" % (self.pictures, caption), "")], CAPTION))
 

@@ -1,5 +1,8 @@
 #include "DocumentStats.h"
 
+#include "rtf/PictureDocument.h"
+
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -24,7 +27,7 @@ void countFrame(QTextFrame* frame, DocumentStats& stats) {
 
 } // namespace
 
-DocumentStats countDocument(const QTextDocument& document) {
+DocumentStats countDocument(QTextDocument& document) {
     DocumentStats stats;
     stats.characters = document.characterCount();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -34,5 +37,13 @@ DocumentStats countDocument(const QTextDocument& document) {
                 stats.pictures += it.fragment().length();
     }
     countFrame(document.rootFrame(), stats);
+    if (auto* pictures = qobject_cast<karnowex::rtf::PictureDocument*>(&document)) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto counts = pictures->drawMetafiles();
+        stats.metafileMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        stats.metafilesDrawn = counts.drawn;
+        stats.metafilesFailed = counts.failed;
+    }
     return stats;
 }

@@ -5,6 +5,7 @@
 // phase. Runs without a display.
 
 #include "DocumentStats.h"
+#include "rtf/PictureDocument.h"
 #include "rtf/Loader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     }
     const double readMs = millisecondsSince(readStart);
 
-    QTextDocument document;
+    karnowex::rtf::PictureDocument document; // draws metafiles, for --stats to count
     const auto buildStart = Clock::now();
     const auto kind = karnowex::rtf::load(
         QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), document);
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
         std::printf(
             "paragraphs\t%lld\ntables\t%lld\ncells\t%lld\npictures\t%lld\ncharacters\t%lld\n",
             stats.paragraphs, stats.tables, stats.cells, stats.pictures, stats.characters);
+        std::printf("metafiles_drawn\t%lld\nmetafiles_failed\t%lld\nmetafile_ms\t%.2f\n",
+                    stats.metafilesDrawn, stats.metafilesFailed, stats.metafileMs);
         std::printf("height_px\t%.0f\n", size.height());
         std::printf("read_ms\t%.2f\nbuild_ms\t%.2f\nlayout_ms\t%.2f\n", readMs, buildMs, layoutMs);
         const double mb = static_cast<double>(bytes.size()) / 1e6;
