@@ -1,8 +1,10 @@
 #include "find/Zoom.h"
 
 #include "contents/Viewer.h"
+#include "rtf/PictureDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QPaintDevice>
 #include <QShortcut>
 #include <QTextDocument>
@@ -110,6 +112,10 @@ void Zoom::apply() {
     if (factor_ == 1.0 && !layout->paintDevice())
         return;
     layout->setPaintDevice(factor_ == 1.0 ? nullptr : device_.get());
+    // Metafile charts are kept as images drawn at their shown size: at a new zoom they are drawn
+    // again at the new size, so they stay sharp instead of being stretched.
+    if (auto* pictures = qobject_cast<rtf::PictureDocument*>(document))
+        pictures->setPictureScale(std::max<qreal>(1, qGuiApp->devicePixelRatio()) * factor_);
     document->markContentsDirty(0, document->characterCount());
 }
 

@@ -2,6 +2,7 @@
 
 #include "contents/Viewer.h"
 #include "rtf/Loader.h"
+#include "rtf/PictureDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -77,6 +78,18 @@ TEST_F(Zooming, TheNextChapterShowsAtTheSameZoom) {
               *document);
     viewer_.showDocument(std::move(document));
     EXPECT_EQ(width(), zoomed);
+}
+
+TEST_F(Zooming, PicturesAreDrawnAgainAtTheZoom) {
+    // Metafile charts are kept as images of their shown size: a zoom that only stretched them
+    // would blur them.
+    auto* pictures = qobject_cast<rtf::PictureDocument*>(viewer_.document());
+    ASSERT_NE(pictures, nullptr);
+    const qreal plain = pictures->pictureScale();
+    zoom_.zoomBy(2);
+    EXPECT_NEAR(pictures->pictureScale(), plain * zoom_.factor(), 0.001);
+    zoom_.reset();
+    EXPECT_NEAR(pictures->pictureScale(), plain, 0.001);
 }
 
 } // namespace
