@@ -330,10 +330,6 @@ TEST_F(Window, ClosingAnyOtherWayLeavesTheWorkingFile) {
 }
 
 TEST_F(Window, OnlyACutOffCaptionHasItsToolTip) {
-#ifdef _WIN32
-    // Under Wine it finds no face for the window's font and measures each character as a box.
-    GTEST_SKIP() << "Qt's offscreen platform on Windows measures text without a real font";
-#endif
     form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
     tree().expandAll();
