@@ -11,6 +11,7 @@
 #include "contents/Selection.h"
 #include "contents/WorkingFile.h"
 #include "export/SendToWord.h"
+#include "find/FindInBook.h"
 #include "platform/Files.h"
 
 #include <QScreen>
@@ -36,6 +37,9 @@ TForm1::TForm1(const platform::Environment& env, QWidget* parent)
     platform::deleteFile(env_, contents::workingFile);
     platform::createDirectory(env_, contents::workingFolder);
     contents::ClearViewer(*ui_->RichEdit1);
+
+    find_ = std::make_unique<karnowex::find::FindInBook>(*this, env_, *ui_->TreeView1,
+                                                         *ui_->RichEdit1, *ui_->tabSheetLayout);
 }
 
 TForm1::~TForm1() = default;

@@ -12,6 +12,9 @@ class TForm1;
 namespace karnowex::platform {
 struct Environment;
 }
+namespace karnowex::find {
+class FindInBook;
+}
 
 // The main window: the contents tree on the left, the chapter on the right, the menu bar and
 // the toolbar. Its components and the binding of their events to the handlers below come from
@@ -49,6 +52,8 @@ private:
     std::unique_ptr<Ui::TForm1> ui_;
     const karnowex::platform::Environment& env_;
     TAboutBox* AboutBox = nullptr;
+    // Ctrl+F, its bar under the viewer, and the viewer's zoom; nothing of it shows at start.
+    std::unique_ptr<karnowex::find::FindInBook> find_;
     QSize outerSize_;
     bool fitted_ = false;
 };

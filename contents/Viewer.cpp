@@ -54,8 +54,10 @@ std::unique_ptr<QTextDocument> Viewer::newDocument() const {
 }
 
 void Viewer::showDocument(std::unique_ptr<QTextDocument> document) {
-    // Before the old document is let go of: the loading builds into it.
+    // Before the old document is let go of: the loading builds into it, and highlights point
+    // into it.
     stopLoading();
+    setExtraSelections({});
     // Only documents of our own are handed on; the control frees its first, empty one itself.
     QTextDocument* old = this->document();
     const bool ours = old && old->parent() == this;
@@ -68,6 +70,7 @@ void Viewer::showDocument(std::unique_ptr<QTextDocument> document) {
         disposeInBackground(std::unique_ptr<QTextDocument>(old));
     }
     updateScrollBarEnabled();
+    emit documentShown();
 }
 
 void Viewer::showLoading(std::unique_ptr<QTextDocument> document,
@@ -88,6 +91,17 @@ void Viewer::finishLoading() {
     if (!loading_)
         return;
     while (!loading_->readOn(kSliceBytes)) {
+    }
+    stopLoading();
+    emit loaded();
+}
+
+void Viewer::loadMore(qsizetype bytes) {
+    if (!loading_)
+        return;
+    if (!loading_->readOn(bytes)) {
+        loading_->pause();
+        return;
     }
     stopLoading();
     emit loaded();

@@ -40,8 +40,12 @@ public:
     // Whether the chapter shown is still being built, and building the rest of it now.
     bool isLoading() const { return loading_ != nullptr; }
     void finishLoading();
+    // Builds at least `bytes` more of the chapter now, rather than waiting for the event loop.
+    void loadMore(qsizetype bytes);
 
 signals:
+    // Another document is shown; the one before may be gone.
+    void documentShown();
     // The chapter being built from the event loop is complete.
     void loaded();
 

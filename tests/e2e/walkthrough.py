@@ -3,14 +3,16 @@
 keys and clicks go to its window through xdotool, and every effect is checked where the user
 would find it - in the working folder, in what was handed to the opener, on the screen.
 
-Usage: walkthrough.py --program PATH --chapters DIR --layout TForm1.ui --output DIR
+Usage: walkthrough.py --program PATH --chapters DIR --layout TForm1.ui --output DIR [--rtfdump PATH]
 
-DIR of --chapters holds DOC_1.rtf ... DOC_28.rtf, the bytes embedded in the program. The output
-folder gets a screenshot for every step, the program's and the servers' logs, and the home
-folder the program ran with. Exit status 0 passed, 1 failed, 77 skipped (no X tools)."""
+DIR of --chapters holds DOC_1.rtf ... DOC_28.rtf, the bytes embedded in the program; rtfdump (by
+default the one built beside the program) tells what text each chapter shows, so the find in the
+book can be followed match by match. The output folder gets a screenshot for every step, the
+program's and the servers' logs, and the home folder the program ran with. Exit status 0 passed, 1 failed, 77 skipped (no X tools)."""
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -25,7 +27,7 @@ from xsession import Failure, XSession, missing_tools, wait_for  # noqa: E402
 SKIPPED = 77
 
 # Entry index -> chapter, as the contents tree shows them.
-CHAPTER_OF_ENTRY = {**{i: i - 1 for i in (*range(1, 5), *range(6, 23))}, 23: 28,
+CHAPTER_OF_ENTRY = {**{i: i for i in range(1, 5)}, **{i: i - 1 for i in range(6, 23)}, 23: 28,
                     **{i: i - 3 for i in range(25, 31)}}
 HEADINGS = (0, 5, 24)
 
@@ -37,6 +39,22 @@ TOOLBAR_TOP = 22
 SEND_BUTTON = (8 + 39 // 2, TOOLBAR_TOP + 21)
 ABOUT_BUTTON = (8 + 39 + 8 + 39 // 2, TOOLBAR_TOP + 21)
 TREE_BLANK = (110, -40)  # low in the tree, below the entries; negative y counts from the bottom
+
+# The word the find walks through: once in each of eight chapters of the sample book, DOC_28
+# (entry 23) among them, so Enter crosses the second and third sections and wraps. Typed in
+# lower case against the chapters' "IFRS". Latin on purpose: xdotool types a letter that the
+# keyboard map lacks by remapping a spare key for it, and on a loaded machine such letters get
+# lost ("аендатор" for "арендатор").
+FIND_WORD = "ifrs"
+# Entry indexes in contents order: "DOC_28" (entry 23) comes after "DOC_21" (entry 22).
+CONTENTS_ORDER = [i for i in range(31) if i not in HEADINGS]
+
+
+def folded(text):
+    """Text as the find compares it: lower case, ё as е, no soft hyphens or zero-width
+    characters, white space runs as one space."""
+    text = re.sub("[\u00ad\u200b-\u200f\u2060\ufeff\ufffc]", "", text.lower())
+    return re.sub(r"\s+", " ", text.replace("ё", "е"))
 
 
 def viewer_probe(width, height):
@@ -71,6 +89,8 @@ class Walkthrough:
         self.opened_log = self.out / "opened.log"
         self.captions = captions(args.layout)
         self.chapters = {n: (args.chapters / f"DOC_{n}.rtf").read_bytes() for n in range(1, 29)}
+        self.chapter_dir = args.chapters
+        self.rtfdump = args.rtfdump
         self.shots = 0
         self.runs = 0
         self.process = None
@@ -198,6 +218,7 @@ class Walkthrough:
         self.step_about_box()
         self.step_exit()
         self.step_close_from_window_manager()
+        self.step_find_in_book()
 
     def step_start(self):
         self.start()
@@ -281,6 +302,53 @@ class Walkthrough:
         self.wait_holds(self.working, CHAPTER_OF_ENTRY[6], "after closing with Alt+F4")
         self.check_other_untouched()
 
+    def matches_by_entry(self, word):
+        """How often `word` occurs in each chapter's text, by entry index in contents order."""
+        counts = {}
+        for entry in CONTENTS_ORDER:
+            chapter = CHAPTER_OF_ENTRY[entry]
+            dump = subprocess.run([str(self.rtfdump), str(self.chapter_dir / f"DOC_{chapter}.rtf")],
+                                  capture_output=True, check=True, timeout=120)
+            count = folded(dump.stdout.decode("utf-8")).count(folded(word))
+            if count:
+                counts[entry] = count
+        return counts
+
+    def step_find_in_book(self):
+        counts = self.matches_by_entry(FIND_WORD)
+        if len(counts) < 2:
+            raise Failure(f"{FIND_WORD!r} is in {len(counts)} chapters; the find needs two")
+        self.start()
+        self.wait_viewer_empty("at start, before the find")
+        self.x.key("ctrl+f")
+        self.x.xdotool("type", "--delay", "40", FIND_WORD)
+        self.shot("find-typed")
+        # Enter steps through every match of the book in contents order, then round again to
+        # the first. Each chapter is shown by choosing it in the tree, so the working file holds
+        # it from the chapter's first match to its last.
+        steps = [entry for entry, count in counts.items() for _ in range(count)]
+        for number, entry in enumerate([*steps, steps[0]], 1):
+            self.x.key("Return")
+            chapter = CHAPTER_OF_ENTRY[entry]
+            self.wait_holds(self.working, chapter, f"at match {number} of {FIND_WORD!r}")
+            if number == 1 or entry != steps[number - 2]:
+                self.wait_viewer_shows_text(f"at match {number}")
+                self.shot(f"find-match-{number:02d}-entry-{entry:02d}")
+        # The list of the chapters with matches opens from the field as a window of its own.
+        before = len(self.x.windows_of("^Karnowex$"))
+        self.x.key("Down")
+        wait_for("the list of chapters with matches",
+                 lambda: len(self.x.windows_of("^Karnowex$")) > before)
+        self.shot("find-list")
+        self.x.key("Escape")
+        wait_for("the list to close", lambda: len(self.x.windows_of("^Karnowex$")) == before)
+        self.x.key("Escape")  # hides the bar
+        self.shot("find-closed")
+        self.x.focus(self.window)
+        self.x.key("alt+F4")
+        self.wait_exit("Alt+F4 after the find")
+        self.wait_holds(self.working, CHAPTER_OF_ENTRY[steps[0]], "after the find")
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -288,8 +356,11 @@ def main():
     parser.add_argument("--chapters", type=Path, required=True)
     parser.add_argument("--layout", type=Path, required=True)
     parser.add_argument("--output", type=Path, required=True)
+    parser.add_argument("--rtfdump", type=Path)
     args = parser.parse_args()
     args.program, args.output = args.program.resolve(), args.output.resolve()
+    if args.rtfdump is None:
+        args.rtfdump = args.program.parent.parent / "tools" / "rtfdump" / "rtfdump"
 
     missing = missing_tools()
     if missing:

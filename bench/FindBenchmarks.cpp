@@ -1,0 +1,354 @@
+// Finding in the book, measured side by side in one run. The book index: how soon after start the
+// first answer comes, against reading DOC_3 alone. A keystroke's book-wide count, end to end
+// through the worker, against a plain scan of the same folded text with the standard
+// Boyer-Moore-Horspool searcher. A match deep in DOC_3 that the first-screen build has not
+// reached, against building DOC_3 up to there. And the longest time the window stops answering
+// while a user types into the field with DOC_3 shown, against the same time without typing.
+#include "bench/BenchApplication.h"
+
+#include "app/TForm1.h"
+#include "contents/Viewer.h"
+#include "find/BookSearch.h"
+#include "find/ChapterText.h"
+#include "find/Folding.h"
+#include "find/Matcher.h"
+#include "platform/Environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace karnowex::bench {
+
+namespace {
+
+double msSince(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// All 28 chapters as the program's resource table, from the book the build embeds.
+struct Book {
+    Book() {
+        QString folder = qEnvironmentVariable("KARNOWEX_BENCH_BOOK", KARNOWEX_BENCH_BOOK_DIR);
+        for (int n = 1; n <= find::kChapters; ++n) {
+            names[n - 1] = "DOC_" + std::to_string(n);
+            QFile file(QDir(folder).filePath(QString::fromStdString(names[n - 1]) + ".rtf"));
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            bytes[n - 1] = file.readAll();
+        }
+        for (int n = 0; n < find::kChapters; ++n)
+            table.push_back({names[n], "FILE",
+                             std::as_bytes(std::span(bytes[n].constData(),
+                                                     static_cast<size_t>(bytes[n].size())))});
+        env.resources = table;
+        env.driveRoot = std::filesystem::path(drive.path().toStdString());
+        complete = true;
+    }
+    std::array<std::string, find::kChapters> names;
+    std::array<QByteArray, find::kChapters> bytes;
+    std::vector<platform::Resource> table;
+    QTemporaryDir drive;
+    platform::Environment env;
+    bool complete = false;
+};
+
+Book& book() {
+    static Book b;
+    return b;
+}
+
+bool haveBook(benchmark::State& state) {
+    if (book().complete)
+        return true;
+    state.SkipWithError("the book's 28 chapters were not found (KARNOWEX_BENCH_BOOK)");
+    return false;
+}
+
+// Waits for the answer to `query`, the whole book searched; the answer.
+std::shared_ptr<const find::BookMatches> answer(find::BookSearch& search, const QString& query,
+                                                double* firstMs = nullptr) {
+    std::shared_ptr<const find::BookMatches> last;
+    QElapsedTimer clock;
+    clock.start();
+    const auto connection = QObject::connect(&search, &find::BookSearch::answered,
+                                             [&](std::shared_ptr<const find::BookMatches> matches) {
+                                                 if (!last && firstMs)
+                                                     *firstMs = msSince(clock);
+                                                 last = std::move(matches);
+                                             });
+    search.search(query);
+    while (!last || !last->complete)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QObject::disconnect(connection);
+    return last;
+}
+
+find::BookSearch& indexedBook() {
+    static find::BookSearch* search = [] {
+        auto* s = new find::BookSearch(book().env);
+        answer(*s, "x");
+        beforeQuit([s] { delete s; });
+        return s;
+    }();
+    return *search;
+}
+
+void BM_IndexFromStart(benchmark::State& state) {
+    if (!haveBook(state))
+        return;
+    double first = 0, complete = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        find::BookSearch search(book().env);
+        const auto matches =
+            answer(search, find::foldQuery(QString::fromUtf8("арендатор")), &first);
+        complete = msSince(clock);
+        benchmark::DoNotOptimize(matches->total);
+        if (matches->total == 0)
+            state.SkipWithError("the book has no match of the benchmark's word");
+    }
+    // The largest chapter read alone through the viewer's reader: the floor for the whole book.
+    QElapsedTimer clock;
+    clock.start();
+    const QString doc3 = find::viewerText(book().bytes[2]);
+    const double alone = msSince(clock);
+    state.counters["first_answer_ms"] = first;
+    state.counters["whole_book_ms"] = complete;
+    state.counters["read_DOC_3_alone_ms"] = alone;
+    state.counters["whole_book_per_DOC_3"] = complete / alone;
+}
+BENCHMARK(BM_IndexFromStart)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The count a plain scan makes over the same folded text: the standard searcher, no positions
+// kept.
+qint64 plainScan(const find::BookSearch& search, const QString& query) {
+    qint64 count = 0;
+    const auto* needle = reinterpret_cast<const char16_t*>(query.utf16());
+    const std::boyer_moore_horspool_searcher searcher(needle, needle + query.size());
+    for (int n = 1; n <= find::kChapters; ++n) {
+        const auto chapter = search.chapter(n);
+        if (!chapter)
+            continue;
+        const auto* begin = reinterpret_cast<const char16_t*>(chapter->folded.text.utf16());
+        const auto* end = begin + chapter->folded.text.size();
+        for (auto at = begin;;) {
+            const auto [found, after] = searcher(at, end);
+            if (found == end)
+                break;
+            ++count;
+            at = after;
+        }
+    }
+    return count;
+}
+
+const std::vector<QString>& queries() {
+    static const std::vector<QString> q{QString::fromUtf8("арендатор"),
+                                        QString::fromUtf8("учет"),
+                                        QString::fromUtf8("основных средств"),
+                                        QString::fromUtf8("о"),
+                                        QString(" "),
+                                        QString(".*[](){}\\|^$?+").repeated(715).left(10'000)};
+    return q;
+}
+
+void BM_KeystrokeCount(benchmark::State& state) {
+    if (!haveBook(state))
+        return;
+    find::BookSearch& search = indexedBook();
+    const QString query = find::foldQuery(queries()[static_cast<size_t>(state.range(0))]);
+    qint64 ours = 0, plain = 0;
+    double oursMs = 0, plainMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        ours = answer(search, query)->total;
+        oursMs += msSince(clock);
+        clock.restart();
+        plain = plainScan(search, query);
+        plainMs += msSince(clock);
+    }
+    if (ours != plain)
+        state.SkipWithError("the find and the plain scan count differently");
+    state.SetLabel(query.size() > 20 ? "10,000 pattern characters"
+                                     : ('"' + query + '"').toStdString());
+    state.counters["matches"] = static_cast<double>(ours);
+    state.counters["find_ms"] = oursMs / static_cast<double>(state.iterations());
+    state.counters["plain_scan_ms"] = plainMs / static_cast<double>(state.iterations());
+    state.counters["find_per_plain_scan"] = oursMs / plainMs;
+}
+BENCHMARK(BM_KeystrokeCount)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The main window with the real book, DOC_3 chosen in its tree.
+struct Window {
+    Window() : form(book().env) {
+        form.resize(959, 704);
+        form.show();
+        QTest::qWaitForWindowExposed(&form);
+    }
+    QTreeWidget& tree() { return *form.findChild<QTreeWidget*>("TreeView1"); }
+    contents::Viewer& viewer() { return *form.findChild<contents::Viewer*>("RichEdit1"); }
+    QLineEdit& field() { return *form.findChild<QLineEdit*>("FindField"); }
+    void choose(int entry) {
+        QTreeWidgetItemIterator it(&tree());
+        for (int i = 0; i < entry; ++i)
+            ++it;
+        tree().setCurrentItem(*it);
+    }
+    TForm1 form;
+};
+
+// Words about nine tenths into DOC_3 that occur there only once, so the match lies far past
+// the first screen.
+QString deepQuery(const find::BookSearch& search) {
+    const QString& text = search.chapter(3)->plain;
+    qsizetype at = text.size() * 9 / 10;
+    while (at < text.size() && !text[at].isSpace())
+        ++at;
+    const QString& folded = search.chapter(3)->folded.text;
+    for (qsizetype length = 24; length < 400; length += 24) {
+        const QString query = text.mid(at + 1, length);
+        if (find::findAll(folded, find::foldQuery(query)).size() == 1)
+            return query;
+    }
+    return text.mid(at + 1, 400);
+}
+
+void BM_DeepMatchInDOC3(benchmark::State& state) {
+    if (!haveBook(state))
+        return;
+    const QString query = deepQuery(indexedBook());
+    double stepMs = 0, buildMs = 0;
+    int position = 0;
+    for (auto _ : state) {
+        {
+            Window window;
+            window.choose(3);
+            QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
+            window.field().setText(query);
+            // The book answers first, so only the going there is timed.
+            QTest::qWaitFor(
+                [&] {
+                    const QString status = window.form.findChild<QLabel*>("FindStatus")->text();
+                    return !status.isEmpty() && !status.contains("searching");
+                },
+                20'000);
+            QElapsedTimer clock;
+            clock.start();
+            QTest::keyClick(&window.field(), Qt::Key_Return);
+            // The chapter is built up to the match from the event loop.
+            while (!window.viewer().textCursor().hasSelection() && clock.elapsed() < 60'000)
+                QCoreApplication::processEvents();
+            stepMs = msSince(clock);
+            position = window.viewer().textCursor().selectionStart();
+            if (!window.viewer().textCursor().hasSelection())
+                state.SkipWithError("the step selected nothing");
+        }
+        {
+            Window window;
+            window.choose(3);
+            QElapsedTimer clock;
+            clock.start();
+            // In the slices the find builds in, each laid out as it comes, with nothing else
+            // in between: the least time the window can take to show that place.
+            while (window.viewer().document()->characterCount() <= position &&
+                   window.viewer().isLoading())
+                window.viewer().loadMore(256 * 1024);
+            buildMs = msSince(clock);
+        }
+    }
+    state.counters["match_at_percent"] =
+        100.0 * position / std::max<qsizetype>(indexedBook().chapter(3)->plain.size(), 1);
+    state.counters["go_to_match_ms"] = stepMs;
+    state.counters["build_to_there_ms"] = buildMs;
+    state.counters["go_per_build"] = stepMs / buildMs;
+}
+BENCHMARK(BM_DeepMatchInDOC3)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+bool stepping(Window& window) {
+    return window.form.findChild<QLabel*>("FindStatus")->text().contains("searching");
+}
+
+// The longest stall while typing with DOC_3 shown and still being built, each key a few
+// milliseconds after the last; the longest while stepping through the matches of each query
+// within DOC_3 (which builds it up to them) and on to other chapters; against the same time
+// without typing, and against the choice in the tree of the chapters a step goes on to, which
+// is what crossing chapters costs the window whoever makes it.
+void BM_TypingStallWithDOC3(benchmark::State& state) {
+    if (!haveBook(state))
+        return;
+    indexedBook();
+    const QStringList typed{QString::fromUtf8("арендатор"), QString::fromUtf8("о"), " ",
+                            QString::fromUtf8("учет"), QString(".*[](){}\\|^$?+").repeated(10)};
+    enum Mode { Idle, Typing, Stepping };
+    double longest[3] = {};
+    double choice = 0;
+    int keys = 0;
+    for (auto _ : state) {
+        for (const Mode mode : {Idle, Typing, Stepping}) {
+            Window window;
+            window.choose(3);
+            QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
+            resetLongestEvent();
+            keys = 0;
+            for (const QString& word : typed) {
+                window.field().clear();
+                for (const QChar c : word) {
+                    if (mode != Idle) {
+                        // As the keyboard sends it; QTest's own clicks know only ASCII.
+                        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+                        QApplication::sendEvent(&window.field(), &press);
+                    }
+                    ++keys;
+                    QTest::qWait(15);
+                }
+                if (mode == Stepping) // each step answered before the next
+                    for (int i = 0; i < 5; ++i) {
+                        QTest::keyClick(&window.field(), Qt::Key_Return);
+                        QTest::qWait(15);
+                        QTest::qWaitFor([&] { return !stepping(window); }, 30'000);
+                    }
+            }
+            longest[mode] = longestEventMs();
+        }
+        // The chapters the steps above go on to from DOC_3, chosen in the tree instead.
+        for (const int entry : {26, 2}) {
+            Window window;
+            window.choose(3);
+            QTest::qWait(100);
+            QElapsedTimer clock;
+            clock.start();
+            window.choose(entry);
+            choice = std::max(choice, msSince(clock));
+        }
+    }
+    state.counters["keys"] = keys;
+    state.counters["longest_typing_ms"] = longest[Typing];
+    state.counters["longest_typing_and_stepping_ms"] = longest[Stepping];
+    state.counters["longest_not_typing_ms"] = longest[Idle];
+    state.counters["typing_per_not_typing"] = longest[Typing] / longest[Idle];
+    state.counters["tree_choice_from_DOC_3_ms"] = choice;
+}
+BENCHMARK(BM_TypingStallWithDOC3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+} // namespace karnowex::bench

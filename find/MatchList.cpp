@@ -1,0 +1,80 @@
+#include "find/MatchList.h"
+
+#include "find/FindTarget.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace karnowex::find {
+
+namespace {
+
+constexpr int kWidth = 560;
+constexpr int kMostRowsShown = 12;
+
+} // namespace
+
+MatchList::MatchList(FindTarget& target, QWidget* parent)
+    : QFrame(parent, Qt::Popup), target_(target), list_(new QListWidget(this)) {
+    setObjectName("FindMatchList");
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(list_);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(list_, &QListWidget::itemActivated, this, &MatchList::choose);
+    connect(list_, &QListWidget::itemClicked, this, &MatchList::choose);
+}
+
+void MatchList::popUp(QWidget* anchor) {
+    list_->clear();
+    const QLocale english(QLocale::English);
+    for (const ChapterMatches& chapter : target_.chaptersWithMatches()) {
+        auto* item = new QListWidgetItem(list_);
+        item->setData(Qt::UserRole, chapter.entry);
+        auto* label = new QLabel(QString("%1 <span style='color:#555'>(%2)</span><br>"
+                                         "<span style='color:#333'>%3</span>")
+                                     .arg(chapter.caption.toHtmlEscaped(),
+                                          english.toString(chapter.count), chapter.firstMatch),
+                                 list_);
+        label->setTextFormat(Qt::RichText);
+        label->setContentsMargins(4, 2, 4, 2);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        item->setSizeHint(QSize(kWidth - 24, label->sizeHint().height()));
+        item->setToolTip(chapter.caption);
+        list_->setItemWidget(item, label);
+    }
+    if (list_->count() == 0) {
+        auto* item = new QListWidgetItem("No chapter has a match", list_);
+        item->setFlags(Qt::NoItemFlags);
+    }
+    list_->setCurrentRow(0);
+    int height = 4;
+    for (int row = 0; row < std::min(list_->count(), kMostRowsShown); ++row)
+        height += list_->sizeHintForRow(row);
+    layout()->activate();
+    resize(kWidth, std::max(height, minimumSizeHint().height()));
+    // Above the bar, which sits at the bottom of the window; below it when there is no room.
+    QPoint at = anchor->mapToGlobal(QPoint(0, 0)) - QPoint(0, this->height());
+    if (const QScreen* screen = anchor->screen(); screen && at.y() < screen->geometry().top())
+        at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    move(at);
+    show();
+    list_->setFocus();
+}
+
+void MatchList::choose(QListWidgetItem* item) {
+    if (!item || !(item->flags() & Qt::ItemIsEnabled))
+        return;
+    const int entry = item->data(Qt::UserRole).toInt();
+    hide();
+    target_.showFirstMatch(entry);
+}
+
+} // namespace karnowex::find

@@ -1,0 +1,456 @@
+#include "find/ViewerFind.h"
+
+#include "contents/ContentsTable.h"
+#include "contents/Viewer.h"
+#include "find/BookSearch.h"
+#include "find/Matcher.h"
+
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <charconv>
+
+namespace karnowex::find {
+
+namespace {
+
+constexpr int kEntries = 31;
+// How much more of a chapter still loading is built at a time while looking for a match, and
+// for how long at most before the event loop has its turn.
+constexpr qsizetype kBuildBytes = 256 * 1024;
+constexpr qint64 kSeekSliceNanoseconds = 40'000'000;
+
+int chapterOf(int entry) {
+    const contents::Entry e = contents::entryAt(entry);
+    if (e.kind != contents::EntryKind::Document)
+        return 0;
+    int number = 0;
+    const std::string_view digits = e.document.substr(4); // after "DOC_"
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return number;
+}
+
+QTreeWidgetItem* itemAt(QTreeWidget& tree, int entry) {
+    QTreeWidgetItemIterator it(&tree);
+    for (int i = 0; *it && i < entry; ++i)
+        ++it;
+    return *it;
+}
+
+QTextCharFormat highlight(bool current) {
+    QTextCharFormat format;
+    format.setBackground(current ? QColor(255, 150, 50) : QColor(255, 235, 90));
+    format.setForeground(Qt::black);
+    return format;
+}
+
+} // namespace
+
+ViewerFind::ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& viewer,
+                       QObject* parent)
+    : QObject(parent), search_(search), tree_(tree), viewer_(viewer) {
+    connect(&viewer_, &contents::Viewer::documentShown, this, &ViewerFind::documentShown);
+    seekTimer_.setSingleShot(true);
+    seekTimer_.setInterval(0);
+    connect(&seekTimer_, &QTimer::timeout, this, &ViewerFind::seekSlice);
+    // After the window's own handler, so the chapter chosen is already shown.
+    connect(&tree_, &QTreeWidget::currentItemChanged, this, &ViewerFind::treeChanged);
+    connect(&search_, &BookSearch::answered, this, &ViewerFind::answered);
+    // A click in the chapter lets go of the match: the status stops naming it.
+    connect(&viewer_, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (!query_.isEmpty())
+            report();
+    });
+    connect(viewer_.verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ViewerFind::refreshHighlights);
+    connect(viewer_.verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &ViewerFind::refreshHighlights);
+}
+
+ViewerFind::~ViewerFind() = default;
+
+void ViewerFind::documentShown() {
+    // Another chapter chosen by the user ends a step on its way; one the step chose goes on.
+    if (!navigating_)
+        stopSeeking();
+    documentChanged_ = true;
+    shown_ = ShownText();
+    shownStarts_.clear();
+    searchedTo_ = 0;
+    current_ = -1;
+}
+
+void ViewerFind::treeChanged() {
+    if (!documentChanged_)
+        return; // the choice failed, and the viewer shows what it showed
+    documentChanged_ = false;
+    shownEntry_ = contents::entryIndex(tree_, tree_.currentItem());
+    shownChapter_ = chapterOf(shownEntry_);
+    current_ = -1;
+    if (query_.isEmpty())
+        return;
+    refreshHighlights();
+    report();
+}
+
+void ViewerFind::findIncremental(const QString& query) {
+    stopSeeking();
+    fruitless_ = 0;
+    query_ = foldQuery(query);
+    book_.reset();
+    pending_ = Pending::None;
+    current_ = -1;
+    shownStarts_.clear();
+    searchedTo_ = 0;
+    search_.search(query_);
+    if (query_.isEmpty()) {
+        clearFind();
+        return;
+    }
+    if (shownChapter_ != 0) {
+        // Only what is built so far: the rest of a long chapter would keep the keystroke
+        // waiting. Enter goes on from there.
+        searchShown();
+        const int top = viewer_.cursorForPosition(QPoint(0, 0)).position();
+        const qint32 from = shown_.foldedAt(top);
+        const auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), from);
+        if (at != shownStarts_.end())
+            select(at - shownStarts_.begin());
+        else if (!shownStarts_.empty() && shown_.complete())
+            select(0);
+        else // nothing selected, and the view stays where it is
+            viewer_.setTextCursor(viewer_.cursorForPosition(QPoint(0, 0)));
+    }
+    refreshHighlights();
+    report();
+}
+
+void ViewerFind::findStep(bool forward) {
+    if (query_.isEmpty())
+        return;
+    if (seeking_ != kNotSeeking) {
+        // Steps asked for while one is on its way follow it, in order.
+        queuedSteps_.push_back(forward);
+        return;
+    }
+    if (shownChapter_ != 0) {
+        searchShown();
+        const QTextCursor cursor = viewer_.textCursor();
+        const bool ours = ownsSelection();
+        if (forward) {
+            const qint32 after = shown_.foldedAt(cursor.selectionStart());
+            const qsizetype next =
+                ours ? current_ + 1
+                     : std::lower_bound(shownStarts_.begin(), shownStarts_.end(), after) -
+                           shownStarts_.begin();
+            if (seek(next))
+                return;
+        } else {
+            const qint32 before = shown_.foldedAt(cursor.selectionStart());
+            const qsizetype previous =
+                ours ? current_ - 1
+                     : std::lower_bound(shownStarts_.begin(), shownStarts_.end(), before) -
+                           shownStarts_.begin() - 1;
+            if (previous >= 0)
+                return select(previous);
+        }
+    }
+    if (!book_ || !book_->complete) {
+        // Which chapter has the next match is known once the whole book has been searched.
+        pending_ = forward ? Pending::Forward : Pending::Backward;
+        report();
+        return;
+    }
+    int from = shownChapter_ != 0 ? shownEntry_ : contents::entryIndex(tree_, tree_.currentItem());
+    if (from < 0)
+        from = forward ? -1 : kEntries;
+    const int entry = nextEntryWithMatches(from, forward);
+    if (entry < 0)
+        return report();
+    if (entry == shownEntry_ && shownChapter_ != 0) {
+        // The only chapter with matches: round again within it.
+        seek(forward ? 0 : kLast);
+        return;
+    }
+    goToEntry(entry, forward);
+}
+
+void ViewerFind::clearFind() {
+    stopSeeking();
+    query_.clear();
+    book_.reset();
+    pending_ = Pending::None;
+    current_ = -1;
+    shownStarts_.clear();
+    searchedTo_ = 0;
+    search_.search(QString());
+    viewer_.setExtraSelections({});
+    if (viewer_.textCursor().hasSelection()) {
+        QTextCursor cursor = viewer_.textCursor();
+        cursor.clearSelection();
+        viewer_.setTextCursor(cursor);
+    }
+    report();
+}
+
+std::vector<ChapterMatches> ViewerFind::chaptersWithMatches() const {
+    std::vector<ChapterMatches> list;
+    if (!book_)
+        return list;
+    for (int entry = 0; entry < kEntries; ++entry) {
+        const int chapter = chapterOf(entry);
+        if (chapter == 0)
+            continue;
+        const auto& starts = book_->starts[static_cast<size_t>(chapter)];
+        if (starts.empty())
+            continue;
+        ChapterMatches matches;
+        matches.entry = entry;
+        if (const QTreeWidgetItem* item = itemAt(const_cast<QTreeWidget&>(tree_), entry))
+            matches.caption = item->text(0);
+        matches.count = entry == shownEntry_ ? chapterCount() : static_cast<qint64>(starts.size());
+        if (const auto text = search_.chapter(chapter)) {
+            const auto& origin = text->folded.origin;
+            const size_t first = static_cast<size_t>(starts.front());
+            const size_t last = first + static_cast<size_t>(query_.size()) - 1;
+            if (last < origin.size())
+                matches.firstMatch = snippet(text->plain, origin[first], origin[last] + 1);
+        }
+        list.push_back(std::move(matches));
+    }
+    return list;
+}
+
+void ViewerFind::showFirstMatch(int entry) {
+    if (entry == shownEntry_ && shownChapter_ != 0) {
+        searchShown();
+        seek(0);
+        return;
+    }
+    goToEntry(entry, true);
+}
+
+void ViewerFind::answered(std::shared_ptr<const BookMatches> matches) {
+    if (matches->query != query_)
+        return;
+    book_ = std::move(matches);
+    report();
+    if (pending_ != Pending::None && book_->complete) {
+        const bool forward = pending_ == Pending::Forward;
+        pending_ = Pending::None;
+        findStep(forward);
+    }
+}
+
+void ViewerFind::searchShown() {
+    // The viewer swaps documents before it says so (its scroll bar asks for highlights in
+    // between): matches of another document are of no use here.
+    if (shown_.document() != viewer_.document()) {
+        shownStarts_.clear();
+        searchedTo_ = 0;
+        current_ = -1;
+    }
+    shown_.catchUp(viewer_.document(), !viewer_.isLoading());
+    const QString& text = shown_.folded().text;
+    const auto length = static_cast<qint32>(query_.size());
+    if (length == 0 || text.size() <= searchedTo_)
+        return;
+    // A match may end in what was just added, so the search starts a query's length back, but
+    // never inside the last match found.
+    qint32 from = std::max<qint32>(searchedTo_ - length + 1, 0);
+    if (!shownStarts_.empty())
+        from = std::max(from, shownStarts_.back() + length);
+    if (from < text.size())
+        for (const qint32 start : findAll(QStringView(text).sliced(from), query_))
+            shownStarts_.push_back(from + start);
+    searchedTo_ = static_cast<qint32>(text.size());
+}
+
+bool ViewerFind::buildMore() {
+    if (!viewer_.isLoading())
+        return false;
+    // Highlights wait for the match: placing them lays out everything built so far, at every
+    // slice, where the layout would otherwise come once.
+    building_ = true;
+    viewer_.loadMore(kBuildBytes);
+    building_ = false;
+    return true;
+}
+
+void ViewerFind::stopSeeking() {
+    seeking_ = kNotSeeking;
+    queuedSteps_.clear();
+    seekTimer_.stop();
+}
+
+void ViewerFind::select(qsizetype match) {
+    const qint32 start = shownStarts_[static_cast<size_t>(match)];
+    const auto length = static_cast<qint32>(query_.size());
+    QTextCursor cursor(viewer_.document());
+    cursor.setPosition(shown_.positionOf(start));
+    cursor.setPosition(shown_.endOf(start, length), QTextCursor::KeepAnchor);
+    current_ = match;
+    currentPosition_ = cursor.selectionStart();
+    fruitless_ = 0;
+    viewer_.setTextCursor(cursor);
+    viewer_.ensureCursorVisible();
+    refreshHighlights();
+    report();
+}
+
+void ViewerFind::goToEntry(int entry, bool first) {
+    QTreeWidgetItem* item = itemAt(tree_, entry);
+    if (!item)
+        return;
+    if (QTreeWidgetItem* section = item->parent())
+        section->setExpanded(true);
+    navigating_ = true;
+    tree_.setCurrentItem(item);
+    navigating_ = false;
+    tree_.scrollToItem(item);
+    if (shownEntry_ != entry || shownChapter_ == 0)
+        return; // the chapter could not be shown; its error has been reported
+    // The match is selected at the event loop's next turn: showing a chapter and laying out
+    // its match are each long enough alone.
+    seeking_ = first ? 0 : kLast;
+    seekTimer_.start();
+    report();
+}
+
+bool ViewerFind::seek(qsizetype match) {
+    if (match != kLast && match < static_cast<qsizetype>(shownStarts_.size())) {
+        select(match);
+        return true;
+    }
+    // The index knows how many there are: a chapter is built on only while some are still to
+    // come, and the last match is the last once the chapter is built.
+    const qint64 known = book_ && book_->complete ? bookCount(shownChapter_) : -1;
+    const bool more = viewer_.isLoading() && (match == kLast || known < 0 ||
+                                              static_cast<qint64>(shownStarts_.size()) < known);
+    if (more) {
+        seeking_ = match;
+        seekTimer_.start();
+        report();
+        return true;
+    }
+    if (match == kLast && !shownStarts_.empty()) {
+        select(static_cast<qsizetype>(shownStarts_.size()) - 1);
+        return true;
+    }
+    return false;
+}
+
+void ViewerFind::seekSlice() {
+    if (seeking_ == kNotSeeking)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype match = seeking_;
+    searchShown();
+    // Slices of about the time a person does not notice, so the window goes on answering while
+    // a long chapter is built up to the match.
+    while ((match == kLast || match >= static_cast<qsizetype>(shownStarts_.size())) &&
+           clock.nsecsElapsed() < kSeekSliceNanoseconds && buildMore())
+        searchShown();
+    seeking_ = kNotSeeking;
+    const bool forward = match != kLast;
+    // Built to its end without another match: on to the next chapter, unless the index and the
+    // viewer disagree about every chapter, which would send the step round the book for ever.
+    if (!seek(match) && ++fruitless_ <= kEntries)
+        findStep(forward);
+    while (seeking_ == kNotSeeking && !queuedSteps_.empty()) {
+        const bool next = queuedSteps_.front();
+        queuedSteps_.pop_front();
+        findStep(next);
+    }
+}
+
+int ViewerFind::nextEntryWithMatches(int from, bool forward) const {
+    for (int step = 1; step <= kEntries; ++step) {
+        const int entry = ((from + (forward ? step : -step)) % kEntries + kEntries) % kEntries;
+        const int chapter = chapterOf(entry);
+        if (chapter != 0 && bookCount(chapter) > 0)
+            return entry;
+    }
+    return -1;
+}
+
+qint64 ViewerFind::bookCount(int chapter) const {
+    return book_ ? static_cast<qint64>(book_->starts[static_cast<size_t>(chapter)].size()) : 0;
+}
+
+qint64 ViewerFind::chapterCount() const {
+    if (shownChapter_ == 0)
+        return 0;
+    const auto shown = static_cast<qint64>(shownStarts_.size());
+    return shown_.complete() && shown_.document() == viewer_.document()
+               ? shown
+               : std::max(shown, bookCount(shownChapter_));
+}
+
+bool ViewerFind::ownsSelection() const {
+    return current_ >= 0 && current_ < static_cast<qsizetype>(shownStarts_.size()) &&
+           viewer_.textCursor().selectionStart() == currentPosition_ &&
+           viewer_.textCursor().hasSelection();
+}
+
+void ViewerFind::refreshHighlights() {
+    if (building_)
+        return;
+    if (query_.isEmpty() || shownChapter_ == 0) {
+        viewer_.setExtraSelections({});
+        return;
+    }
+    searchShown();
+    // What is on screen and a screen either side, so a short scroll finds them there already.
+    const int height = viewer_.viewport()->height();
+    const int top = viewer_.cursorForPosition(QPoint(0, -height)).position();
+    const int bottom =
+        viewer_.cursorForPosition(QPoint(viewer_.viewport()->width(), 2 * height)).position();
+    const auto length = static_cast<qint32>(query_.size());
+    auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), shown_.foldedAt(top));
+    const bool ours = ownsSelection();
+    QList<QTextEdit::ExtraSelection> selections;
+    for (; at != shownStarts_.end() && selections.size() < kMostHighlights; ++at) {
+        const int position = shown_.positionOf(*at);
+        if (position > bottom)
+            break;
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(viewer_.document());
+        selection.cursor.setPosition(position);
+        selection.cursor.setPosition(shown_.endOf(*at, length), QTextCursor::KeepAnchor);
+        selection.format = highlight(ours && at - shownStarts_.begin() == current_);
+        selections.append(selection);
+    }
+    viewer_.setExtraSelections(selections);
+}
+
+void ViewerFind::report() {
+    if (!onStatus)
+        return;
+    FindStatus status;
+    status.active = !query_.isEmpty();
+    status.chapterShown = shownChapter_ != 0;
+    if (status.active) {
+        status.inChapter = chapterCount();
+        status.current = ownsSelection() ? current_ + 1 : 0;
+        status.inBook = book_ ? book_->total : 0;
+        status.chapters = book_ ? book_->chapters : 0;
+        status.complete =
+            book_ && book_->complete && pending_ == Pending::None && seeking_ == kNotSeeking;
+        if (book_ && shownChapter_ != 0) {
+            // The chapter shown counts as the viewer has it.
+            status.inBook += status.inChapter - bookCount(shownChapter_);
+            if (status.inChapter > 0 && bookCount(shownChapter_) == 0)
+                ++status.chapters;
+        }
+    }
+    onStatus(status);
+}
+
+} // namespace karnowex::find

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "find/FindTarget.h"
+#include "find/ShownText.h"
+
+#include <QObject>
+#include <QTimer>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QTextDocument;
+
+namespace karnowex::contents {
+class Viewer;
+}
+
+namespace karnowex::find {
+
+class BookSearch;
+struct BookMatches;
+
+// Finding in the book as the viewer and the contents tree show it. The chapter on display is
+// searched in the viewer's own document, so what is selected and counted is what the reader
+// sees; the other chapters are searched in the book's index. Another chapter is shown only by
+// selecting its entry in the tree, so the tree's selection rule runs as for any choice.
+class ViewerFind : public QObject, public FindTarget {
+    Q_OBJECT
+
+public:
+    ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& viewer,
+               QObject* parent = nullptr);
+    ~ViewerFind() override;
+
+    void findIncremental(const QString& query) override;
+    void findStep(bool forward) override;
+    void clearFind() override;
+    std::vector<ChapterMatches> chaptersWithMatches() const override;
+    void showFirstMatch(int entry) override;
+
+    // The most matches highlighted at once, around what is on screen.
+    static constexpr int kMostHighlights = 500;
+
+private:
+    void documentShown();
+    void treeChanged();
+    void answered(std::shared_ptr<const BookMatches> matches);
+    // Folds and searches what the viewer has built of the chapter since last time.
+    void searchShown();
+    // Builds more of a chapter still loading; false when it is all built.
+    bool buildMore();
+    // Selects a match of the chapter shown (kLast: its last), building the chapter up to it
+    // from the event loop when it is not built yet. False when the chapter has no such match.
+    bool seek(qsizetype match);
+    void seekSlice();
+    void stopSeeking();
+    void select(qsizetype match);
+    // Selects the chapter of `entry` in the tree and then its first or last match.
+    void goToEntry(int entry, bool first);
+    int nextEntryWithMatches(int from, bool forward) const;
+    qint64 bookCount(int chapter) const;
+    qint64 chapterCount() const;
+    bool ownsSelection() const;
+    void refreshHighlights();
+    void report();
+
+    BookSearch& search_;
+    QTreeWidget& tree_;
+    contents::Viewer& viewer_;
+
+    QString query_; // folded
+    std::shared_ptr<const BookMatches> book_;
+    enum class Pending { None, Forward, Backward } pending_ = Pending::None;
+
+    bool documentChanged_ = false; // since the tree's selection last changed
+    int shownEntry_ = -1;          // the entry whose choice the viewer shows
+    int shownChapter_ = 0;         // its chapter's number, 0 for none
+
+    ShownText shown_;
+    std::vector<qint32> shownStarts_; // of query_ in shown_
+    qint32 searchedTo_ = 0;
+    qsizetype current_ = -1; // the match selected, in shownStarts_
+    int currentPosition_ = -1;
+    bool building_ = false; // more of the chapter is being built to find a match
+    static constexpr qsizetype kLast = -2;
+    static constexpr qsizetype kNotSeeking = -1;
+    qsizetype seeking_ = kNotSeeking; // the match the chapter is being built up to
+    QTimer seekTimer_;
+    std::deque<bool> queuedSteps_; // forward or not
+    bool navigating_ = false;      // a step is choosing the chapter in the tree
+    int fruitless_ = 0;            // chapters a step went to and found nothing in
+};
+
+} // namespace karnowex::find

@@ -1,0 +1,129 @@
+#include "find/Zoom.h"
+
+#include "contents/Viewer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
+#include <QShortcut>
+#include <QTextDocument>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace karnowex::find {
+
+namespace {
+
+constexpr double kStep = 1.1;
+constexpr double kLeast = 0.5;
+constexpr double kMost = 4.0;
+
+} // namespace
+
+// A device that is never painted on: only its resolution is asked for, by the layout.
+class ZoomDevice : public QPaintDevice {
+public:
+    explicit ZoomDevice(const QPaintDevice& screen) : screen_(screen) {}
+    void setFactor(double factor) { factor_ = factor; }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return static_cast<int>(std::lround(screen_.logicalDpiX() * factor_));
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return static_cast<int>(std::lround(screen_.logicalDpiY() * factor_));
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        case PdmWidth:
+            return screen_.width();
+        case PdmHeight:
+            return screen_.height();
+        case PdmWidthMM:
+            return screen_.widthMM();
+        case PdmHeightMM:
+            return screen_.heightMM();
+        case PdmNumColors:
+            return screen_.colorCount();
+        case PdmDepth:
+            return screen_.depth();
+        default:
+            return 0;
+        }
+    }
+
+private:
+    const QPaintDevice& screen_;
+    double factor_ = 1.0;
+};
+
+Zoom::Zoom(contents::Viewer& viewer, QObject* parent)
+    : QObject(parent), viewer_(viewer), device_(std::make_unique<ZoomDevice>(*viewer.viewport())) {
+    viewer_.viewport()->installEventFilter(this);
+    connect(&viewer_, &contents::Viewer::documentShown, this, [this] {
+        zoomed_ = nullptr;
+        apply();
+    });
+    const auto key = [this](QKeySequence keys, auto action) {
+        auto* shortcut = new QShortcut(keys, &viewer_);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomBy(1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoomBy(1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomBy(-1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { reset(); });
+}
+
+Zoom::~Zoom() = default;
+
+void Zoom::zoomBy(int steps) {
+    setFactor(std::clamp(factor_ * std::pow(kStep, steps), kLeast, kMost));
+}
+
+void Zoom::reset() {
+    setFactor(1.0);
+}
+
+void Zoom::setFactor(double factor) {
+    if (std::abs(factor - 1.0) < 0.01)
+        factor = 1.0;
+    if (factor == factor_)
+        return;
+    factor_ = factor;
+    zoomed_ = nullptr;
+    apply();
+}
+
+void Zoom::apply() {
+    QTextDocument* document = viewer_.document();
+    if (!document || document == zoomed_)
+        return;
+    zoomed_ = document;
+    device_->setFactor(factor_);
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    if (factor_ == 1.0 && !layout->paintDevice())
+        return;
+    layout->setPaintDevice(factor_ == 1.0 ? nullptr : device_.get());
+    document->markContentsDirty(0, document->characterCount());
+}
+
+bool Zoom::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == viewer_.viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int steps = wheel->angleDelta().y() / 120;
+            if (steps != 0)
+                zoomBy(steps);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace karnowex::find
