@@ -201,10 +201,8 @@ class WindowsWalkthrough(common.Walkthrough):
         self.step_send_over_an_existing_file_and_choose_with_the_mouse()
         self.step_exit()
         self.step_close_from_window_manager()
-        # The find in the book, where the Linux walkthrough has it.
-        find = getattr(self, "step_find_in_book", None)
-        if find and self.has_rtfdump:
-            find()
+        if self.has_rtfdump:
+            self.step_find_in_book()
 
     def step_send_over_an_existing_file_and_choose_with_the_mouse(self):
         # At entry 23. A file under entry 22's name from an earlier day: the send moves nothing
