@@ -330,9 +330,6 @@ TEST_F(Window, ClosingAnyOtherWayLeavesTheWorkingFile) {
 }
 
 TEST_F(Window, OnlyACutOffCaptionHasItsToolTip) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Qt's offscreen platform on Windows lays captions out with other font metrics";
-#endif
     form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
     tree().expandAll();

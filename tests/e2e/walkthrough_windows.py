@@ -5,13 +5,14 @@ Drive C: is the Wine prefix's drive_c, and a recording program is the prefix's o
 files, so "Send to Word" goes through the shell as on Windows.
 
 Usage: walkthrough_windows.py --zip ZIP --recorder EXE --chapters DIR --layout TForm1.ui
-                              --output DIR
+                              --output DIR [--rtfdump PATH]
 
 The program runs in a fresh Wine prefix made beside the output folder, as on a machine that never
 had it, with its own Wine server, started on the walkthrough's display and stopped at the end.
 Give it a Russian locale (LANG, with LOCPATH if the locale is not installed) so that the ANSI
 code page is 1251. The output folder gets a screenshot for every step and the logs. Exit status
-0 passed, 1 failed, 77 skipped (no X tools)."""
+0 passed, 1 failed, 77 skipped (no X tools). rtfdump, built for this machine, tells the find
+step which chapters hold its word; without it that step is left out."""
 
 import argparse
 import os
@@ -32,7 +33,13 @@ FIRST_ROW = (110, common.TOOLBAR_TOP + 42 + 11)
 
 
 class WineSession(XSession):
-    """Wine names a program's windows by its executable: "karnowex.exe"."""
+    """Wine names a program's windows by its executable: "karnowex.exe". And Wine reads the
+    keyboard's layout once, so Russian letters are in it from the start, for xdotool to type."""
+
+    def __enter__(self):
+        super().__enter__()
+        self._run(["setxkbmap", "-layout", "us,ru"], check=True)
+        return self
 
     def windows_of(self, class_pattern):
         if class_pattern == "^Karnowex$":
@@ -131,6 +138,7 @@ class WindowsWalkthrough(common.Walkthrough):
         self.prefix = prefix.path
         # The program is started through a small script, so the steps start it as on Linux.
         args.program = args.output / "bin" / "karnowex-under-wine"
+        self.has_rtfdump = bool(args.rtfdump and args.rtfdump.is_file())
         super().__init__(args, x)
         self.home = self.prefix / "drive_c"
         self.folder = self.home / "Karnowex"
@@ -193,6 +201,8 @@ class WindowsWalkthrough(common.Walkthrough):
         self.step_send_over_an_existing_file_and_choose_with_the_mouse()
         self.step_exit()
         self.step_close_from_window_manager()
+        if self.has_rtfdump:
+            self.step_find_in_book()
 
     def step_send_over_an_existing_file_and_choose_with_the_mouse(self):
         # At entry 23. A file under entry 22's name from an earlier day: the send moves nothing
@@ -229,6 +239,7 @@ def main():
     parser.add_argument("--chapters", type=Path, required=True)
     parser.add_argument("--layout", type=Path, required=True)
     parser.add_argument("--output", type=Path, required=True)
+    parser.add_argument("--rtfdump", type=Path)
     args = parser.parse_args()
     args.output = args.output.resolve()
     missing = missing_tools()
