@@ -3,80 +3,29 @@
 #include "rtf/Builder.h"
 #include "rtf/CodePages.h"
 #include "rtf/ControlWords.h"
-#include "rtf/Fields.h"
-#include "rtf/ListNumbering.h"
+#include "rtf/FieldReader.h"
+#include "rtf/FontTableReader.h"
+#include "rtf/FootnoteReader.h"
+#include "rtf/ListTableReader.h"
 #include "rtf/Model.h"
-#include "rtf/Pictures.h"
+#include "rtf/PictureReader.h"
+#include "rtf/ReaderState.h"
+#include "rtf/ShapeReader.h"
+#include "rtf/StyleSheetReader.h"
 #include "rtf/TableAssembler.h"
 #include "rtf/Tokenizer.h"
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <utility>
+
+// The reader's core: the tokenizer's listener, the stack of group states, character and
+// paragraph properties, paragraphs and tables. Each destination (font and colour tables, style
+// sheet, lists, pictures, fields, shapes, footnotes) has a reader of its own that the core calls.
 
 namespace karnowex::rtf {
 
 namespace {
-
-// Where the text of a group goes.
-enum class Dest : uint8_t {
-    Body,        // the document's text (or a footnote's, or a field's result)
-    Discard,     // read for its control words only: a shape's instructions, \upr's ANSI copy
-    FontTable,   // \fonttbl, and each font inside it
-    ColourTable, // \colortbl
-    StyleSheet,  // \stylesheet
-    StyleEntry,  // one style in it
-    Picture,     // \pict: hex or \bin data
-    FieldInst,   // \fldinst: the field's instruction
-    Upr,         // \upr: only its \ud copy is read
-    Lists,       // \listtable and \listoverridetable: numbering without \listtext
-    LevelText,   // \leveltext: a list level's label, with its number placeholders
-};
-
-// The per-group state, copied on '{' and restored on '}'. Fields are grouped by what resets them.
-struct GroupState {
-    CharProps chr;               // \plain
-    ParaProps para;              // \pard
-    Dest dest = Dest::Body;      // the destination word that opened this group or an outer one
-    Dest uprParent = Dest::Body; // for \ud inside \upr
-    int32_t codePage = 1252;     // \f (the font's charset), else \ansicpg
-    int32_t field = -1;          // the innermost \field, an index into Reader::fields_
-    bool footnote = false;       // \footnote: text goes to the notes
-    bool ignorable = false;      // \*: the next word must be a known destination, or the group goes
-    bool nestTableProps = false; // \*\nesttableprops: \trowd defines a nested row
-    bool listLevel = false;      // \listlevel: the group defines one level of a list
-    bool listOverride = false;   // \listoverride
-};
-
-struct StyleDef {
-    int32_t number = 0;
-    int32_t basedOn = -1;
-    // The style's own control words, replayed onto the state where the style is applied.
-    std::vector<std::pair<const ControlWord*, int32_t>> words;
-};
-
-struct Field {
-    QString instruction;
-};
-
-struct PictureReading {
-    Picture::Kind kind = Picture::Kind::Unknown;
-    bool dib = false;
-    int32_t width = 0, height = 0;         // \picw \pich
-    int32_t goalWidth = 0, goalHeight = 0; // \picwgoal \pichgoal, twips
-    int32_t scaleX = 100, scaleY = 100;    // \picscalex \picscaley, percent
-    QByteArray data;
-    int nibble = -1; // a hex digit waiting for its partner
-};
-
-// Word writes the characters of symbol fonts as U+F0xx: the font's own byte codes.
-char32_t symbolFontCharacter(char32_t code, int32_t codePage) {
-    if ((codePage != kSymbolCodePage && codePage != kWingdingsCodePage) || code < 0xF020 ||
-        code > 0xF0FF)
-        return code;
-    return (*singleByteTable(codePage))[code - 0xF000];
-}
 
 class Reader {
 public:
@@ -122,8 +71,7 @@ public:
         s.ignorable = false;
         if (s.dest == Dest::StyleSheet) {
             s.dest = Dest::StyleEntry;
-            styles_.emplace_back();
-            currentStyle_ = static_cast<int32_t>(styles_.size()) - 1;
+            styles_.beginEntry();
         }
     }
 
@@ -146,12 +94,9 @@ public:
         const GroupState& outer = stack_.back();
         if (closing.dest != outer.dest)
             endDestination(closing, outer);
-        if (closing.listLevel && !outer.listLevel)
-            endLevel(closing);
-        if (closing.listOverride && !outer.listOverride)
-            overrideOpen_ = false;
+        lists_.endGroup(closing, outer);
         if (closing.footnote && !outer.footnote)
-            endFootnote();
+            footnotes_.endNote();
     }
 
     Flow controlWord(std::string_view name, bool hasParameter, int32_t parameter) {
@@ -176,7 +121,7 @@ public:
         if (s.dest == Dest::Upr && word->word != Word::Ud)
             return Flow::SkipGroup;
         const int32_t value = hasParameter ? parameter : word->defaultParameter;
-        if (s.dest == Dest::StyleEntry && recordInStyle(*word, value))
+        if (s.dest == Dest::StyleEntry && styles_.record(*word, value))
             return Flow::Continue;
         apply(*word, value);
         return Flow::Continue;
@@ -226,26 +171,19 @@ public:
                 pending_.append(bytes);
             break;
         case Dest::FontTable:
-            fontText(bytes);
+            fonts_.text(bytes);
             break;
         case Dest::ColourTable:
-            for (const char c : bytes)
-                if (c == ';')
-                    endColour();
+            colours_.text(bytes);
             break;
         case Dest::LevelText:
-            for (const char c : bytes)
-                levelUnit(false, static_cast<unsigned char>(c));
-            break;
-        case Dest::StyleEntry:
+            lists_.levelBytes(bytes);
             break;
         case Dest::Picture:
-            pictureHex(bytes);
+            pictures_.hex(bytes);
             break;
         case Dest::FieldInst:
-            if (s.field >= 0)
-                decoder_.decode(bytes, s.codePage,
-                                fields_[static_cast<size_t>(s.field)].instruction);
+            fields_.instructionBytes(s, bytes);
             break;
         default:
             break;
@@ -266,13 +204,11 @@ public:
             if (!s.chr.hidden)
                 pending_.append(bytes);
         } else if (s.dest == Dest::LevelText) {
-            for (const char c : bytes)
-                levelUnit(false, static_cast<unsigned char>(c));
+            lists_.levelBytes(bytes);
         } else if (s.dest == Dest::FontTable) {
-            if (fontOpen_)
-                fontName_.append(bytes);
-        } else if (s.dest == Dest::FieldInst && s.field >= 0) {
-            decoder_.decode(bytes, s.codePage, fields_[static_cast<size_t>(s.field)].instruction);
+            fonts_.hexBytes(bytes);
+        } else if (s.dest == Dest::FieldInst) {
+            fields_.instructionBytes(s, bytes);
         }
     }
 
@@ -301,13 +237,13 @@ public:
         if (finished_)
             return;
         settleSurrogate();
-        if (stack_.back().dest == Dest::Picture && picture_)
-            picture_->data.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        if (stack_.back().dest == Dest::Picture)
+            pictures_.binary(bytes);
     }
 
 private:
     GroupState& state() { return stack_.back(); }
-    Paragraph& target() { return state().footnote ? note_ : paragraph_; }
+    Paragraph& target() { return state().footnote ? footnotes_.paragraph() : paragraph_; }
 
     // --- text ---
 
@@ -338,12 +274,11 @@ private:
             }
             appendText(QStringView(units, n));
         } else if (s.dest == Dest::LevelText) {
-            levelUnit(true, code);
-        } else if (s.dest == Dest::FontTable && fontOpen_) {
-            flushFontName();
-            fontFamily_ += QString::fromUcs4(&code, 1);
-        } else if (s.dest == Dest::FieldInst && s.field >= 0) {
-            fields_[static_cast<size_t>(s.field)].instruction += QString::fromUcs4(&code, 1);
+            lists_.levelCharacter(code);
+        } else if (s.dest == Dest::FontTable) {
+            fonts_.character(code);
+        } else if (s.dest == Dest::FieldInst) {
+            fields_.instructionCharacter(s, code);
         }
     }
 
@@ -390,153 +325,25 @@ private:
         ParaProps& p = s.para;
         const bool on = value != 0;
         switch (word.word) {
-        // Destinations.
+        // Destinations and the document's tables, each read by its own reader.
         case Word::Fonttbl:
-            s.dest = Dest::FontTable;
+        case Word::Fcharset:
+        case Word::Cpg:
+        case Word::Ansicpg:
+        case Word::Mac:
+        case Word::Pc:
+        case Word::Pca:
+        case Word::Deff:
+            fonts_.apply(word.word, value, s);
             break;
         case Word::Colortbl:
-            s.dest = Dest::ColourTable;
-            resources_.colours.clear();
-            colourSeen_ = false;
+        case Word::Red:
+        case Word::Green:
+        case Word::Blue:
+            colours_.apply(word.word, value, s);
             break;
         case Word::Stylesheet:
             s.dest = Dest::StyleSheet;
-            break;
-        case Word::Pict:
-            if (s.dest == Dest::Body || s.dest == Dest::Discard) {
-                picture_ = std::make_unique<PictureReading>();
-                s.dest = Dest::Picture;
-            } else {
-                s.dest = Dest::Discard;
-            }
-            break;
-        case Word::Shpinst:
-            if (s.dest == Dest::Body)
-                s.dest = Dest::Discard;
-            break;
-        case Word::Upr:
-            s.uprParent = s.dest;
-            s.dest = Dest::Upr;
-            break;
-        case Word::Ud:
-            s.dest = s.uprParent;
-            break;
-        case Word::Field:
-            fields_.emplace_back();
-            s.field = static_cast<int32_t>(fields_.size()) - 1;
-            break;
-        case Word::Fldinst:
-            s.dest = Dest::FieldInst;
-            break;
-        case Word::Fldrslt:
-            fieldResult();
-            break;
-        case Word::Footnote:
-            if (!s.footnote) {
-                s.footnote = true;
-                note_.clear();
-            }
-            break;
-        case Word::Nesttableprops:
-            s.nestTableProps = true;
-            break;
-        case Word::Listtext:
-        case Word::Pntext:
-            listTextSeen_ = true;
-            break;
-        case Word::Listtable:
-        case Word::Listoverridetable:
-            s.dest = Dest::Lists;
-            break;
-        case Word::List:
-            if (s.dest == Dest::Lists && !overrideOpen_) {
-                lists_.beginList();
-                level_ = nullptr;
-            }
-            break;
-        case Word::Listlevel:
-            if (s.dest == Dest::Lists) {
-                level_ = lists_.beginLevel();
-                s.listLevel = level_ != nullptr;
-            }
-            break;
-        case Word::Leveltext:
-            if (s.dest == Dest::Lists)
-                s.dest = Dest::LevelText;
-            break;
-        case Word::Listid:
-            if (s.dest == Dest::Lists) {
-                if (overrideOpen_)
-                    overrideList_ = value;
-                else
-                    lists_.setListId(value);
-            }
-            break;
-        case Word::Listoverride:
-            if (s.dest == Dest::Lists) {
-                overrideOpen_ = true;
-                overrideList_ = 0;
-                s.listOverride = true;
-            }
-            break;
-        case Word::Levelnfc:
-        case Word::Levelnfcn:
-            if (level_ && s.listLevel)
-                level_->format = value;
-            break;
-        case Word::Levelstartat:
-            if (level_ && s.listLevel)
-                level_->start = value;
-            break;
-        case Word::Ls:
-            if (s.dest == Dest::Lists) {
-                if (overrideOpen_)
-                    lists_.addOverride(value, overrideList_);
-            } else {
-                p.list = value;
-            }
-            break;
-        case Word::Ilvl:
-            p.listLevel = std::clamp(value, 0, kListLevels - 1);
-            break;
-        // Document.
-        case Word::Ansicpg:
-            ansiCodePage_ = value;
-            if (c.font < 0)
-                s.codePage = value;
-            break;
-        case Word::Mac:
-            ansiCodePage_ = 10000;
-            s.codePage = 10000;
-            break;
-        case Word::Pc:
-            ansiCodePage_ = 437;
-            break;
-        case Word::Pca:
-            ansiCodePage_ = 850;
-            break;
-        case Word::Deff:
-            defaultFont_ = value;
-            break;
-        case Word::Fcharset:
-            if (s.dest == Dest::FontTable && fontOpen_)
-                fontCodePage_ = codePageForCharset(value);
-            break;
-        case Word::Cpg:
-            if (s.dest == Dest::FontTable && fontOpen_)
-                fontCodePage_ = value;
-            break;
-        case Word::Red:
-            colour_.setRed(std::clamp(value, 0, 255));
-            colourSeen_ = true;
-            break;
-        case Word::Green:
-            colour_.setGreen(std::clamp(value, 0, 255));
-            colourSeen_ = true;
-            break;
-        case Word::Blue:
-            colour_.setBlue(std::clamp(value, 0, 255));
-            colourSeen_ = true;
             break;
         case Word::S:
             p.style = value;
@@ -547,14 +354,74 @@ private:
             if (s.dest == Dest::Body)
                 applyStyle(value);
             break;
+        case Word::Listtext:
+        case Word::Pntext:
+        case Word::Listtable:
+        case Word::Listoverridetable:
+        case Word::List:
+        case Word::Listlevel:
+        case Word::Leveltext:
+        case Word::Listid:
+        case Word::Listoverride:
+        case Word::Levelnfc:
+        case Word::Levelnfcn:
+        case Word::Levelstartat:
+        case Word::Ls:
+            lists_.apply(word.word, value, s);
+            break;
+        case Word::Ilvl:
+            p.listLevel = std::clamp(value, 0, kListLevels - 1);
+            break;
+        case Word::Pict:
+        case Word::Pngblip:
+        case Word::Jpegblip:
+        case Word::Emfblip:
+        case Word::Wmetafile:
+        case Word::Pmmetafile:
+        case Word::Macpict:
+        case Word::Wbitmap:
+        case Word::Dibitmap:
+        case Word::Picw:
+        case Word::Pich:
+        case Word::Picwgoal:
+        case Word::Pichgoal:
+        case Word::Picscalex:
+        case Word::Picscaley:
+            pictures_.apply(word.word, value, s);
+            break;
+        case Word::Field:
+        case Word::Fldinst:
+        case Word::Fldrslt:
+            fields_.apply(word.word, s);
+            break;
+        case Word::Shpinst:
+            shapes_.apply(word.word, s);
+            break;
+        case Word::Footnote:
+            footnotes_.begin(s);
+            break;
+        case Word::Chftn:
+            if (s.dest == Dest::Body)
+                appendText(footnotes_.mark(s));
+            break;
+        case Word::Upr:
+            s.uprParent = s.dest;
+            s.dest = Dest::Upr;
+            break;
+        case Word::Ud:
+            s.dest = s.uprParent;
+            break;
+        case Word::Nesttableprops:
+            s.nestTableProps = true;
+            break;
         // Characters.
         case Word::Plain: {
             // A hyperlink's result stays a link however its text is formatted.
             const int32_t link = c.link;
             c = CharProps{};
-            c.font = fontIndex(defaultFont_);
+            c.font = fonts_.defaultFont();
             c.link = link;
-            s.codePage = codePageOf(c.font);
+            s.codePage = fonts_.codePageOf(c.font);
             break;
         }
         case Word::B:
@@ -620,10 +487,10 @@ private:
             break;
         case Word::F:
             if (s.dest == Dest::FontTable) {
-                beginFont(value);
+                fonts_.apply(word.word, value, s);
             } else {
-                c.font = fontIndex(value);
-                s.codePage = codePageOf(c.font);
+                c.font = fonts_.fontIndex(value);
+                s.codePage = fonts_.codePageOf(c.font);
             }
             break;
         case Word::Fs:
@@ -720,9 +587,6 @@ private:
             break;
         case Word::Page:
             pageBreak();
-            break;
-        case Word::Chftn:
-            footnoteMark();
             break;
         // Tables.
         case Word::Trowd:
@@ -854,53 +718,6 @@ private:
             if (border_)
                 border_->colour = value;
             break;
-        // Pictures.
-        case Word::Pngblip:
-            setPictureKind(Picture::Kind::Png);
-            break;
-        case Word::Jpegblip:
-            setPictureKind(Picture::Kind::Jpeg);
-            break;
-        case Word::Emfblip:
-            setPictureKind(Picture::Kind::Emf);
-            break;
-        case Word::Wmetafile:
-            setPictureKind(Picture::Kind::Wmf);
-            break;
-        case Word::Pmmetafile:
-        case Word::Macpict:
-        case Word::Wbitmap:
-            setPictureKind(Picture::Kind::Metafile);
-            break;
-        case Word::Dibitmap:
-            setPictureKind(Picture::Kind::Bitmap);
-            if (picture_)
-                picture_->dib = true;
-            break;
-        case Word::Picw:
-            if (picture_)
-                picture_->width = value;
-            break;
-        case Word::Pich:
-            if (picture_)
-                picture_->height = value;
-            break;
-        case Word::Picwgoal:
-            if (picture_)
-                picture_->goalWidth = value;
-            break;
-        case Word::Pichgoal:
-            if (picture_)
-                picture_->goalHeight = value;
-            break;
-        case Word::Picscalex:
-            if (picture_)
-                picture_->scaleX = value;
-            break;
-        case Word::Picscaley:
-            if (picture_)
-                picture_->scaleY = value;
-            break;
         default:
             if (word.kind == WordKind::Character)
                 appendChar(static_cast<char16_t>(word.defaultParameter));
@@ -910,161 +727,16 @@ private:
 
     // --- styles ---
 
-    // Inside a style's definition the style's words are kept for replay; the return says the
-    // word was about the style itself rather than a property.
-    bool recordInStyle(const ControlWord& word, int32_t value) {
-        if (currentStyle_ < 0)
-            return false;
-        StyleDef& style = styles_[static_cast<size_t>(currentStyle_)];
-        switch (word.word) {
-        case Word::S:
-        case Word::Cs:
-        case Word::Ds:
-            style.number = value;
-            styleIndex_[value] = currentStyle_;
-            return true;
-        case Word::Sbasedon:
-            style.basedOn = value;
-            return true;
-        default:
-            break;
-        }
-        if (isStyleProperty(word) && style.words.size() < static_cast<size_t>(kMaxStyleWords))
-            style.words.emplace_back(&word, value);
-        return true;
-    }
-
-    // Only character and paragraph properties belong to a style; structure never does.
-    static bool isStyleProperty(const ControlWord& word) {
-        if (word.kind != WordKind::Toggle && word.kind != WordKind::Value &&
-            word.kind != WordKind::Flag)
-            return false;
-        switch (word.word) {
-        case Word::Par:
-        case Word::Sect:
-        case Word::Page:
-        case Word::Cell:
-        case Word::Row:
-        case Word::Nestcell:
-        case Word::Nestrow:
-        case Word::Trowd:
-        case Word::Cellx:
-        case Word::Intbl:
-        case Word::Itap:
-        case Word::Chftn:
-        case Word::Pard:
-        case Word::Plain:
-        case Word::Ansicpg:
-        case Word::Deff:
-        case Word::Fcharset:
-        case Word::Cpg:
-        case Word::Red:
-        case Word::Green:
-        case Word::Blue:
-            return false;
-        default:
-            return true;
-        }
-    }
-
     void applyStyle(int32_t number) {
         if (replayDepth_ > 0)
             return;
-        // A chain of \sbasedon longer than this is a loop, and is cut.
-        constexpr int kMaxChain = 16;
-        int32_t chain[kMaxChain];
-        int n = 0;
-        for (int32_t at = number; n < kMaxChain;) {
-            const auto it = styleIndex_.find(at);
-            if (it == styleIndex_.end())
-                break;
-            if (std::find(chain, chain + n, it->second) != chain + n)
-                break;
-            chain[n++] = it->second;
-            const int32_t next = styles_[static_cast<size_t>(it->second)].basedOn;
-            if (next < 0 || next == at)
-                break;
-            at = next;
-        }
+        const StyleDef* chain[StyleSheetReader::kMaxChain];
+        const int n = styles_.chain(number, chain);
         ++replayDepth_;
-        for (int i = n - 1; i >= 0; --i)
-            for (const auto& [word, value] : styles_[static_cast<size_t>(chain[i])].words)
+        for (int i = 0; i < n; ++i)
+            for (const auto& [word, value] : chain[i]->words)
                 apply(*word, value);
         --replayDepth_;
-    }
-
-    // --- fonts and colours ---
-
-    void beginFont(int32_t number) {
-        endFont();
-        fontOpen_ = true;
-        fontNumber_ = number;
-        fontCodePage_ = 0;
-        fontName_.clear();
-        fontFamily_.clear();
-    }
-
-    void fontText(std::string_view bytes) {
-        if (!fontOpen_)
-            return;
-        const size_t semicolon = bytes.find(';');
-        fontName_.append(bytes.substr(0, semicolon));
-        if (semicolon != std::string_view::npos)
-            endFont();
-    }
-
-    // A name's bytes are in the font's own code page, except that a symbol font's name is letters;
-    // \u characters may come between them.
-    void flushFontName() {
-        if (fontName_.empty())
-            return;
-        const bool symbol = fontCodePage_ == 0 || fontCodePage_ == kSymbolCodePage;
-        decoder_.decode(fontName_, symbol ? ansiCodePage_ : fontCodePage_, fontFamily_);
-        fontName_.clear();
-    }
-
-    void endFont() {
-        if (!fontOpen_)
-            return;
-        fontOpen_ = false;
-        Font font;
-        font.codePage = fontCodePage_;
-        flushFontName();
-        font.family = fontFamily_.trimmed();
-        // Old writers name the Symbol font without saying its charset; Wingdings says charset 2
-        // but has an encoding of its own.
-        if (font.codePage == 0 &&
-            font.family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
-            font.codePage = kSymbolCodePage;
-        if ((font.codePage == 0 || font.codePage == kSymbolCodePage) &&
-            font.family.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive))
-            font.codePage = kWingdingsCodePage;
-        const auto [it, added] =
-            fontIndex_.emplace(fontNumber_, static_cast<int32_t>(resources_.fonts.size()));
-        if (added)
-            resources_.fonts.push_back(std::move(font));
-        else
-            resources_.fonts[static_cast<size_t>(it->second)] = std::move(font);
-    }
-
-    int32_t fontIndex(int32_t number) const {
-        const auto it = fontIndex_.find(number);
-        return it == fontIndex_.end() ? -1 : it->second;
-    }
-
-    int32_t codePageOf(int32_t font) const {
-        if (font >= 0) {
-            const int32_t cp = resources_.fonts[static_cast<size_t>(font)].codePage;
-            if (cp != 0)
-                return cp;
-        }
-        return ansiCodePage_;
-    }
-
-    void endColour() {
-        resources_.colours.push_back(colourSeen_ ? colour_ : QColor());
-        colour_ = QColor(0, 0, 0);
-        colourSeen_ = false;
     }
 
     // --- destinations ending ---
@@ -1072,174 +744,27 @@ private:
     void endDestination(const GroupState& closing, const GroupState& outer) {
         switch (closing.dest) {
         case Dest::FontTable:
-            endFont();
+            fonts_.endFont();
             if (outer.dest != Dest::FontTable) {
                 // The default font is known only now; the body starts in it.
                 for (GroupState& s : stack_) {
-                    s.chr.font = fontIndex(defaultFont_);
-                    s.codePage = codePageOf(s.chr.font);
+                    s.chr.font = fonts_.defaultFont();
+                    s.codePage = fonts_.codePageOf(s.chr.font);
                 }
             }
             break;
         case Dest::ColourTable:
-            if (resources_.colours.empty())
-                resources_.colours.emplace_back();
+            colours_.end();
             break;
         case Dest::StyleEntry:
-            currentStyle_ = -1;
+            styles_.endEntry();
             break;
         case Dest::Picture:
-            endPicture(outer);
+            pictures_.end(outer, resources_, target());
             break;
         default:
             break;
         }
-    }
-
-    // --- pictures ---
-
-    void setPictureKind(Picture::Kind kind) {
-        if (picture_ && state().dest == Dest::Picture)
-            picture_->kind = kind;
-    }
-
-    void pictureHex(std::string_view bytes) {
-        if (!picture_)
-            return;
-        QByteArray& data = picture_->data;
-        const qsizetype start = data.size();
-        data.resize(start + static_cast<qsizetype>(bytes.size() / 2 + 1));
-        char* out = data.data() + start;
-        int nibble = picture_->nibble;
-        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-        const auto* const end = in + bytes.size();
-        while (in < end) {
-            if (nibble < 0 && end - in >= 2) {
-                const int hi = detail::kHexDigits[in[0]];
-                const int lo = detail::kHexDigits[in[1]];
-                if ((hi | lo) >= 0) {
-                    *out++ = static_cast<char>(hi * 16 + lo);
-                    in += 2;
-                    continue;
-                }
-            }
-            const int v = detail::kHexDigits[*in++];
-            if (v < 0)
-                continue;
-            if (nibble < 0) {
-                nibble = v;
-            } else {
-                *out++ = static_cast<char>(nibble * 16 + v);
-                nibble = -1;
-            }
-        }
-        picture_->nibble = nibble;
-        data.resize(out - data.data());
-    }
-
-    void endPicture(const GroupState& outer) {
-        if (!picture_)
-            return;
-        std::unique_ptr<PictureReading> reading = std::move(picture_);
-        if (outer.dest != Dest::Body && outer.dest != Dest::Discard)
-            return;
-        if (outer.chr.hidden)
-            return;
-        Picture picture =
-            makePicture(reading->kind, std::move(reading->data),
-                        PictureGeometry{reading->width, reading->height, reading->goalWidth,
-                                        reading->goalHeight, reading->scaleX, reading->scaleY});
-        const auto index = static_cast<int32_t>(resources_.pictures.size());
-        resources_.pictures.push_back(std::move(picture));
-        Paragraph& p = target();
-        p.spans.push_back(Span{p.text.size(), outer.chr, index});
-        p.text.append(QChar::ObjectReplacementCharacter);
-    }
-
-    // --- lists ---
-
-    void levelUnit(bool unicode, char32_t value) {
-        if (level_ && level_->written.size() < 64 && (unicode || value != ';'))
-            level_->written.emplace_back(unicode, value);
-    }
-
-    // The label's bytes are in the level's own font (a bullet in Symbol), set anywhere in the
-    // \listlevel group, so they are decoded when it closes.
-    void endLevel(const GroupState& closing) {
-        if (!level_)
-            return;
-        ListLevel& level = *level_;
-        level_ = nullptr;
-        const int32_t codePage = codePageOf(closing.chr.font);
-        // The first byte of a label is its length, as Word writes it.
-        const size_t first = !level.written.empty() && !level.written.front().first ? 1 : 0;
-        for (size_t i = first; i < level.written.size(); ++i) {
-            const auto [unicode, value] = level.written[i];
-            if (unicode) {
-                char32_t code = value > 0x10FFFF ? 0xFFFD : value;
-                code = symbolFontCharacter(code, codePage);
-                level.label += QString::fromUcs4(&code, 1);
-            } else if (value < static_cast<char32_t>(kListLevels)) {
-                level.label += QChar(static_cast<char16_t>(value));
-            } else {
-                const char byte = static_cast<char>(value);
-                decoder_.decode(std::string_view(&byte, 1), codePage, level.label);
-            }
-        }
-        level.written = {};
-    }
-
-    // Counts the paragraph in its list. One that carries no \listtext of its own gets the label
-    // the list's definition makes, as word processors show it.
-    void numberParagraph(Paragraph& p, const ParaProps& props, const CharProps& chr) {
-        const bool written = listTextSeen_;
-        listTextSeen_ = false;
-        if (props.list <= 0)
-            return;
-        QString label = lists_.next(props.list, props.listLevel);
-        if (written || label.isEmpty())
-            return;
-        // Nine levels of long numbers could make a label far longer than the "\par" it stands
-        // for; no real label comes near this.
-        constexpr qsizetype kMaxLabel = 32;
-        label.truncate(kMaxLabel);
-        label += u'\t';
-        p.text.prepend(label);
-        for (Span& span : p.spans)
-            span.start += label.size();
-        p.spans.insert(p.spans.begin(), Span{0, p.spans.empty() ? chr : p.spans.front().props, -1});
-    }
-
-    // --- fields and footnotes ---
-
-    void fieldResult() {
-        GroupState& s = state();
-        if (s.field < 0)
-            return;
-        Field& field = fields_[static_cast<size_t>(s.field)];
-        const QString instruction = std::move(field.instruction);
-        field.instruction = QString();
-        const QString href = hyperlinkTarget(instruction);
-        if (href.isEmpty())
-            return;
-        resources_.links.push_back(href);
-        s.chr.link = static_cast<int32_t>(resources_.links.size()) - 1;
-    }
-
-    void footnoteMark() {
-        GroupState& s = state();
-        if (s.dest != Dest::Body)
-            return;
-        if (!s.footnote)
-            ++footnotes_;
-        const QString mark = QString::number(std::max(footnotes_, 1));
-        appendText(mark);
-    }
-
-    void endFootnote() {
-        if (!note_.empty())
-            notes_.push_back(note_);
-        note_.clear();
     }
 
     // --- paragraphs and tables ---
@@ -1253,14 +778,12 @@ private:
     void endParagraph() {
         GroupState& s = state();
         if (s.footnote) {
-            note_.props = s.para;
-            numberParagraph(note_, s.para, s.chr);
-            notes_.push_back(note_);
-            note_.clear();
+            lists_.numberParagraph(footnotes_.paragraph(), s.para, s.chr);
+            footnotes_.endParagraph(s.para);
             return;
         }
         paragraph_.props = s.para;
-        numberParagraph(paragraph_, s.para, s.chr);
+        lists_.numberParagraph(paragraph_, s.para, s.chr);
         if (paragraph_.spans.empty())
             paragraph_.spans.push_back(Span{0, s.chr, -1}); // an empty line keeps its height
         const int depth = tableDepth(s.para);
@@ -1289,7 +812,7 @@ private:
             return;
         }
         paragraph_.props = s.para;
-        numberParagraph(paragraph_, s.para, s.chr);
+        lists_.numberParagraph(paragraph_, s.para, s.chr);
         tables_.endCell(depth, std::exchange(paragraph_, Paragraph{}));
     }
 
@@ -1338,10 +861,7 @@ private:
         if (!paragraph_.empty())
             endParagraph();
         tables_.flush();
-        if (!note_.empty())
-            endFootnote();
-        if (!notes_.empty())
-            builder_.footnotes(notes_);
+        footnotes_.finish(builder_);
         builder_.end();
     }
 
@@ -1354,28 +874,15 @@ private:
     char32_t highSurrogate_ = 0; // the first half of a \uN pair, until the second comes
     std::string pending_;        // text bytes not yet decoded, all in the current state's code page
 
-    int32_t ansiCodePage_ = 1252;
-    int32_t defaultFont_ = 0;
-    std::unordered_map<int32_t, int32_t> fontIndex_;
-    bool fontOpen_ = false;
-    int32_t fontNumber_ = 0;
-    int32_t fontCodePage_ = 0;
-    std::string fontName_; // the name's bytes not yet decoded
-    QString fontFamily_;
-    QColor colour_{0, 0, 0};
-    bool colourSeen_ = false;
-
-    std::vector<StyleDef> styles_;
-    std::unordered_map<int32_t, int32_t> styleIndex_;
-    int32_t currentStyle_ = -1;
+    FontTableReader fonts_{resources_, decoder_};
+    ColourTableReader colours_{resources_};
+    StyleSheetReader styles_;
     int replayDepth_ = 0;
-
-    std::vector<Field> fields_;
-    int footnotes_ = 0;
-    Paragraph note_;
-    std::vector<Paragraph> notes_;
-
-    std::unique_ptr<PictureReading> picture_;
+    ListTableReader lists_{decoder_, fonts_};
+    PictureReader pictures_;
+    FieldReader fields_{resources_, decoder_};
+    ShapeReader shapes_;
+    FootnoteReader footnotes_;
 
     Paragraph paragraph_;
     TableAssembler tables_{builder_};
@@ -1383,12 +890,6 @@ private:
     CellDef cellDef_;
     Border* border_ = nullptr;
     TabKind tabKind_ = TabKind::Left; // for the next \tx
-
-    ListNumbering lists_;
-    ListLevel* level_ = nullptr; // the \listlevel being read
-    bool overrideOpen_ = false;
-    int32_t overrideList_ = 0;
-    bool listTextSeen_ = false; // the paragraph being read has its own \listtext
 };
 
 } // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+// The list table (\listtable, \listoverridetable) and the numbering of list paragraphs: a
+// paragraph that carries no \listtext of its own gets the label its list's definition makes.
+
+#include "rtf/ControlWords.h"
+#include "rtf/ListNumbering.h"
+#include "rtf/ReaderState.h"
+
+namespace karnowex::rtf {
+
+class TextDecoder;
+class FontTableReader;
+
+class ListTableReader {
+public:
+    ListTableReader(TextDecoder& decoder, const FontTableReader& fonts)
+        : decoder_(decoder), fonts_(fonts) {}
+
+    // The list table's words, \ls, and \listtext (which says the paragraph has its own label).
+    void apply(Word word, int32_t value, GroupState& s);
+    // Bytes and \u characters of a \leveltext.
+    void levelBytes(std::string_view bytes);
+    void levelCharacter(char32_t code) { levelUnit(true, code); }
+    // A group closes inside the list table.
+    void endGroup(const GroupState& closing, const GroupState& outer);
+
+    // Counts the paragraph in its list, and gives it its label if it has none of its own.
+    void numberParagraph(Paragraph& p, const ParaProps& props, const CharProps& chr);
+
+private:
+    void levelUnit(bool unicode, char32_t value);
+    void endLevel(const GroupState& closing);
+
+    TextDecoder& decoder_;
+    const FontTableReader& fonts_;
+    ListNumbering lists_;
+    ListLevel* level_ = nullptr; // the \listlevel being read
+    bool overrideOpen_ = false;
+    int32_t overrideList_ = 0;
+    bool listTextSeen_ = false; // the paragraph being read has its own \listtext
+};
+
+} // namespace karnowex::rtf
