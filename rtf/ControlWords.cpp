@@ -18,7 +18,7 @@ constexpr std::array kWords = {
 // A chapter holds close to a million control words, so the lookup is one hash and, nearly
 // always, one comparison: an open-addressing table at most a quarter full, laid out by the
 // compiler from the list above.
-constexpr size_t kSlots = 1024; // 2 to the 10th: hashName keeps 10 bits
+constexpr size_t kSlots = 2048; // 2 to the 11th: hashName keeps 11 bits
 static_assert(kWords.size() * 4 <= kSlots, "the control-word table needs more slots");
 constexpr uint16_t kEmpty = 0xFFFF;
 
@@ -32,7 +32,7 @@ constexpr uint32_t hashName(std::string_view name) {
     };
     const uint32_t key = static_cast<uint32_t>(name.size()) | letter(0) << 8 |
                          letter(name.size() / 2) << 16 | letter(name.size() - 1) << 24;
-    return (key * 2654435769u) >> 22; // the top bits, as many as kSlots needs
+    return (key * 2654435769u) >> 21; // the top bits, as many as kSlots needs
 }
 
 constexpr std::array<uint16_t, kSlots> makeSlots() {

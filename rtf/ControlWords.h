@@ -65,13 +65,35 @@ enum class WordKind : uint8_t {
     X(Atrfstart, "atrfstart", Skip, 0)                                                             \
     X(Atrfend, "atrfend", Skip, 0)                                                                 \
     X(Objdata, "objdata", Skip, 0)                                                                 \
-    X(Nonshppict, "nonshppict", Skip, 0)                                                           \
+    X(Nonshppict, "nonshppict", Destination, 0)                                                    \
     X(Nonesttables, "nonesttables", Skip, 0)                                                       \
-    X(Shprslt, "shprslt", Skip, 0)                                                                 \
-    X(Shptxt, "shptxt", Skip, 0)                                                                   \
-    X(Do, "do", Skip, 0)                                                                           \
+    X(Shprslt, "shprslt", Destination, 0)                                                          \
+    X(Shptxt, "shptxt", Destination, 0)                                                            \
+    X(Do, "do", Destination, 0)                                                                    \
     X(Falt, "falt", Skip, 0)                                                                       \
-    X(Panose, "panose", Skip, 0)                                                                   \
+    X(Panose, "panose", Destination, 0)                                                            \
+    X(Generator, "generator", Skip, 0)                                                             \
+    X(Xmlnstbl, "xmlnstbl", Skip, 0)                                                               \
+    X(Rsidtbl, "rsidtbl", Skip, 0)                                                                 \
+    X(Themedata, "themedata", Skip, 0)                                                             \
+    X(Colorschememapping, "colorschememapping", Skip, 0)                                           \
+    X(Datastore, "datastore", Skip, 0)                                                             \
+    X(Latentstyles, "latentstyles", Skip, 0)                                                       \
+    X(Pgdsctbl, "pgdsctbl", Skip, 0)                                                               \
+    X(Listpicture, "listpicture", Skip, 0)                                                         \
+    X(Mmathpr, "mmathPr", Skip, 0)                                                                 \
+    X(Bkmkstart, "bkmkstart", Skip, 0)                                                             \
+    X(Bkmkend, "bkmkend", Skip, 0)                                                                 \
+    X(Background, "background", Skip, 0)                                                           \
+    X(Shpgrp, "shpgrp", Destination, 0)                                                            \
+    X(Dptxbxtext, "dptxbxtext", Destination, 0)                                                    \
+    X(Lfolevel, "lfolevel", Destination, 0)                                                        \
+    X(Froman, "froman", Flag, 0)                                                                   \
+    X(Fswiss, "fswiss", Flag, 0)                                                                   \
+    X(Fmodern, "fmodern", Flag, 0)                                                                 \
+    X(Fscript, "fscript", Flag, 0)                                                                 \
+    X(Fdecor, "fdecor", Flag, 0)                                                                   \
+    X(Ftech, "ftech", Flag, 0)                                                                     \
     X(Upr, "upr", Destination, 0)                                                                  \
     X(Ud, "ud", Destination, 0)                                                                    \
     X(Shp, "shp", Destination, 0)                                                                  \
@@ -194,6 +216,7 @@ enum class WordKind : uint8_t {
     X(Ltrmark, "ltrmark", Character, 0x200E)                                                       \
     X(Rtlmark, "rtlmark", Character, 0x200F)                                                       \
     X(Chftn, "chftn", Flag, 0)                                                                     \
+    X(Chpgn, "chpgn", Flag, 0)                                                                     \
     X(Trowd, "trowd", Flag, 0)                                                                     \
     X(Trgaph, "trgaph", Value, 0)                                                                  \
     X(Trleft, "trleft", Value, 0)                                                                  \

@@ -1,11 +1,35 @@
 #include "rtf/FontTableReader.h"
 
 #include "rtf/CodePages.h"
+#include "rtf/FontFallback.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace karnowex::rtf {
+
+namespace {
+
+FontClass fontClassOf(Word word) {
+    switch (word) {
+    case Word::Froman:
+        return FontClass::Serif;
+    case Word::Fswiss:
+        return FontClass::Sans;
+    case Word::Fmodern:
+        return FontClass::Monospace;
+    case Word::Fscript:
+        return FontClass::Script;
+    case Word::Fdecor:
+        return FontClass::Decorative;
+    case Word::Ftech:
+        return FontClass::Symbol;
+    default:
+        return FontClass::Unknown;
+    }
+}
+
+} // namespace
 
 void FontTableReader::apply(Word word, int32_t value, GroupState& s) {
     switch (word) {
@@ -24,19 +48,32 @@ void FontTableReader::apply(Word word, int32_t value, GroupState& s) {
             fontCodePage_ = value;
         break;
     case Word::Ansicpg:
-        ansiCodePage_ = value;
-        if (s.chr.font < 0)
-            s.codePage = value;
+        setDocumentCodePage(value, s);
         break;
+    // The character sets of the header, which \ansicpg may still refine.
     case Word::Mac:
-        ansiCodePage_ = 10000;
-        s.codePage = 10000;
+        setDocumentCodePage(10000, s);
         break;
     case Word::Pc:
-        ansiCodePage_ = 437;
+        setDocumentCodePage(437, s);
         break;
     case Word::Pca:
-        ansiCodePage_ = 850;
+        setDocumentCodePage(850, s);
+        break;
+    case Word::Froman:
+    case Word::Fswiss:
+    case Word::Fmodern:
+    case Word::Fscript:
+    case Word::Fdecor:
+    case Word::Ftech:
+        if (s.dest == Dest::FontTable && fontOpen_)
+            fontClass_ = fontClassOf(word);
+        break;
+    case Word::Panose:
+        if (s.dest == Dest::FontTable && fontOpen_) {
+            s.dest = Dest::Panose;
+            panose_.clear();
+        }
         break;
     case Word::Deff:
         defaultFont_ = value;
@@ -46,6 +83,12 @@ void FontTableReader::apply(Word word, int32_t value, GroupState& s) {
     }
 }
 
+void FontTableReader::setDocumentCodePage(int32_t codePage, GroupState& s) {
+    ansiCodePage_ = codePage;
+    if (s.chr.font < 0)
+        s.codePage = codePage;
+}
+
 void FontTableReader::beginFont(int32_t number) {
     endFont();
     fontOpen_ = true;
@@ -53,6 +96,13 @@ void FontTableReader::beginFont(int32_t number) {
     fontCodePage_ = 0;
     fontName_.clear();
     fontFamily_.clear();
+    fontClass_ = FontClass::Unknown;
+    panose_.clear();
+}
+
+void FontTableReader::panose(std::string_view bytes) {
+    if (panose_.size() < 64)
+        panose_.append(bytes.substr(0, 64));
 }
 
 void FontTableReader::text(std::string_view bytes) {
@@ -91,17 +141,18 @@ void FontTableReader::endFont() {
         return;
     fontOpen_ = false;
     Font font;
-    font.codePage = fontCodePage_;
     flushFontName();
     font.family = fontFamily_.trimmed();
-    // Old writers name the Symbol font without saying its charset; Wingdings says charset 2
-    // but has an encoding of its own.
-    if (font.codePage == 0 &&
-        font.family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
-        font.codePage = kSymbolCodePage;
-    if ((font.codePage == 0 || font.codePage == kSymbolCodePage) &&
-        font.family.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive))
-        font.codePage = kWingdingsCodePage;
+    // Old writers name the Symbol font without saying its charset, or say it is Western
+    // (\fcharset0); either way its bytes are the Symbol font's own, as Windows draws them.
+    // Wingdings says charset 2 but has an encoding of its own.
+    const bool western = fontCodePage_ == 0 || fontCodePage_ == 1252;
+    font.codePage = fontCodePage_ == kSymbolCodePage || western
+                        ? codePageForFontName(font.family, fontCodePage_)
+                        : fontCodePage_;
+    font.kind = fontClass_ != FontClass::Unknown ? fontClass_ : panoseClass(panose_);
+    if (font.codePage == kSymbolCodePage || font.codePage == kWingdingsCodePage)
+        font.kind = FontClass::Symbol;
     const auto [it, added] =
         fontIndex_.emplace(fontNumber_, static_cast<int32_t>(resources_.fonts.size()));
     if (added)
@@ -113,6 +164,22 @@ void FontTableReader::endFont() {
 int32_t FontTableReader::fontIndex(int32_t number) const {
     const auto it = fontIndex_.find(number);
     return it == fontIndex_.end() ? -1 : it->second;
+}
+
+int32_t FontTableReader::fontNamed(const QString& family) const {
+    const auto& fonts = resources_.fonts;
+    for (size_t i = 0; i < fonts.size(); ++i)
+        if (fonts[i].family.compare(family, Qt::CaseInsensitive) == 0)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t codePageForFontName(const QString& family, int32_t otherwise) {
+    if (family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+        return kSymbolCodePage;
+    if (family.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive))
+        return kWingdingsCodePage;
+    return otherwise;
 }
 
 int32_t FontTableReader::codePageOf(int32_t font) const {

@@ -30,8 +30,13 @@ public:
     // A font's group, or the table, closes.
     void endFont();
 
+    // \panose's hex digits.
+    void panose(std::string_view bytes);
+
     // The index in Resources::fonts of font \fN, or -1.
     int32_t fontIndex(int32_t number) const;
+    // The index of the font of that family name, or -1.
+    int32_t fontNamed(const QString& family) const;
     // The font the body starts in (\deff), as an index.
     int32_t defaultFont() const { return fontIndex(defaultFont_); }
     // The code page of a run in the font at that index.
@@ -41,6 +46,7 @@ public:
 private:
     void beginFont(int32_t number);
     void flushFontName();
+    void setDocumentCodePage(int32_t codePage, GroupState& s);
 
     Resources& resources_;
     TextDecoder& decoder_;
@@ -52,7 +58,13 @@ private:
     int32_t fontCodePage_ = 0;
     std::string fontName_; // the name's bytes not yet decoded
     QString fontFamily_;
+    FontClass fontClass_ = FontClass::Unknown;
+    std::string panose_; // \panose's hex digits
 };
+
+// The code page of a font known only by its name (a SYMBOL field's \f "Symbol"): the symbol
+// fonts' own, else `otherwise`.
+int32_t codePageForFontName(const QString& family, int32_t otherwise);
 
 class ColourTableReader {
 public:

@@ -24,9 +24,22 @@ void ListTableReader::apply(Word word, int32_t value, GroupState& s) {
         }
         break;
     case Word::Listlevel:
-        if (s.dest == Dest::Lists) {
-            level_ = lists_.beginLevel();
-            s.listLevel = level_ != nullptr;
+        if (s.dest != Dest::Lists)
+            break;
+        if (s.lfoLevel && overrideLevel_) {
+            // An override's level written out whole stands in for the list's own.
+            overrideLevel_->whole = true;
+            overrideLevel_->level = ListLevel{};
+            level_ = &overrideLevel_->level;
+        } else {
+            level_ = overrideOpen_ ? nullptr : lists_.beginLevel();
+        }
+        s.listLevel = level_ != nullptr;
+        break;
+    case Word::Lfolevel:
+        if (s.dest == Dest::Lists && overrideOpen_) {
+            overrideLevel_ = lists_.beginOverrideLevel();
+            s.lfoLevel = overrideLevel_ != nullptr;
         }
         break;
     case Word::Leveltext:
@@ -46,6 +59,7 @@ void ListTableReader::apply(Word word, int32_t value, GroupState& s) {
             overrideOpen_ = true;
             overrideList_ = 0;
             s.listOverride = true;
+            lists_.beginOverride();
         }
         break;
     case Word::Levelnfc:
@@ -54,8 +68,12 @@ void ListTableReader::apply(Word word, int32_t value, GroupState& s) {
             level_->format = value;
         break;
     case Word::Levelstartat:
-        if (level_ && s.listLevel)
+        if (level_ && s.listLevel) {
             level_->start = value;
+        } else if (overrideLevel_ && s.lfoLevel) {
+            overrideLevel_->level.start = value;
+            overrideLevel_->start = true;
+        }
         break;
     case Word::Ls:
         if (s.dest == Dest::Lists) {
@@ -83,6 +101,8 @@ void ListTableReader::levelUnit(bool unicode, char32_t value) {
 void ListTableReader::endGroup(const GroupState& closing, const GroupState& outer) {
     if (closing.listLevel && !outer.listLevel)
         endLevel(closing);
+    if (closing.lfoLevel && !outer.lfoLevel)
+        overrideLevel_ = nullptr;
     if (closing.listOverride && !outer.listOverride)
         overrideOpen_ = false;
 }

@@ -36,6 +36,7 @@ private:
     const FontTableReader& fonts_;
     ListNumbering lists_;
     ListLevel* level_ = nullptr; // the \listlevel being read
+    ListNumbering::OverrideLevel* overrideLevel_ = nullptr; // the \lfolevel being read
     bool overrideOpen_ = false;
     int32_t overrideList_ = 0;
     bool listTextSeen_ = false; // the paragraph being read has its own \listtext

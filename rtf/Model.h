@@ -87,9 +87,14 @@ struct Paragraph {
     }
 };
 
+// The kind of typeface a font is (\froman, \fswiss ... or its \panose), which decides what
+// stands in for it where it is not installed.
+enum class FontClass : uint8_t { Unknown, Serif, Sans, Monospace, Script, Decorative, Symbol };
+
 struct Font {
     QString family;
     int32_t codePage = 0; // 0: the document's own code page
+    FontClass kind = FontClass::Unknown;
 };
 
 struct Picture {

@@ -69,6 +69,7 @@ public:
         stack_.push_back(stack_.back());
         GroupState& s = stack_.back();
         s.ignorable = false;
+        s.boxText = false;
         if (s.dest == Dest::StyleSheet) {
             s.dest = Dest::StyleEntry;
             styles_.beginEntry();
@@ -95,6 +96,10 @@ public:
         if (closing.dest != outer.dest)
             endDestination(closing, outer);
         lists_.endGroup(closing, outer);
+        if (closing.field >= 0 && closing.field != outer.field)
+            endField(closing);
+        if (closing.boxText)
+            endBoxText();
         if (closing.footnote && !outer.footnote)
             footnotes_.endNote();
     }
@@ -123,6 +128,14 @@ public:
         const int32_t value = hasParameter ? parameter : word->defaultParameter;
         if (s.dest == Dest::StyleEntry && styles_.record(*word, value))
             return Flow::Continue;
+        if (ShapeReader::handles(word->word)) {
+            const bool box = s.boxText;
+            if (!shapes_.apply(word->word, s, resources_, target()))
+                return Flow::SkipGroup;
+            if (s.boxText && !box)
+                beginBoxText();
+            return Flow::Continue;
+        }
         apply(*word, value);
         return Flow::Continue;
     }
@@ -184,6 +197,9 @@ public:
             break;
         case Dest::FieldInst:
             fields_.instructionBytes(s, bytes);
+            break;
+        case Dest::Panose:
+            fonts_.panose(bytes);
             break;
         default:
             break;
@@ -334,6 +350,13 @@ private:
         case Word::Pc:
         case Word::Pca:
         case Word::Deff:
+        case Word::Froman:
+        case Word::Fswiss:
+        case Word::Fmodern:
+        case Word::Fscript:
+        case Word::Fdecor:
+        case Word::Ftech:
+        case Word::Panose:
             fonts_.apply(word.word, value, s);
             break;
         case Word::Colortbl:
@@ -366,6 +389,7 @@ private:
         case Word::Levelnfc:
         case Word::Levelnfcn:
         case Word::Levelstartat:
+        case Word::Lfolevel:
         case Word::Ls:
             lists_.apply(word.word, value, s);
             break;
@@ -392,10 +416,7 @@ private:
         case Word::Field:
         case Word::Fldinst:
         case Word::Fldrslt:
-            fields_.apply(word.word, s);
-            break;
-        case Word::Shpinst:
-            shapes_.apply(word.word, s);
+            fields_.apply(word.word, s, position());
             break;
         case Word::Footnote:
             footnotes_.begin(s);
@@ -403,6 +424,11 @@ private:
         case Word::Chftn:
             if (s.dest == Dest::Body)
                 appendText(footnotes_.mark(s));
+            break;
+        case Word::Chpgn:
+            // The page the text falls on, as far as the document's own page breaks tell.
+            if (s.dest == Dest::Body && !c.hidden)
+                appendText(QString::number(pages_ + 1));
             break;
         case Word::Upr:
             s.uprParent = s.dest;
@@ -759,12 +785,52 @@ private:
         case Dest::StyleEntry:
             styles_.endEntry();
             break;
-        case Dest::Picture:
+        case Dest::Picture: {
+            const size_t pictures = resources_.pictures.size();
             pictures_.end(outer, resources_, target());
+            if (resources_.pictures.size() > pictures && outer.shape >= 0)
+                shapes_.pictureShown(outer.shape);
             break;
+        }
         default:
             break;
         }
+    }
+
+    // --- fields and text boxes ---
+
+    TextPosition position() { return TextPosition{paragraphsEnded_, target().text.size()}; }
+
+    void endField(const GroupState& closing) {
+        FieldReader::Standin standin;
+        if (!fields_.end(closing, position(), target(), standin))
+            return;
+        const GroupState& s = state();
+        if (s.dest != Dest::Body || s.chr.hidden)
+            return;
+        CharProps props = s.chr;
+        if (standin.font >= 0)
+            props.font = standin.font;
+        if (standin.halfPoints > 0)
+            props.halfPoints = std::clamp(standin.halfPoints, 2, 3276);
+        Paragraph& p = target();
+        openSpan(p, props);
+        p.text.append(standin.text);
+    }
+
+    // A text box's paragraphs are shown before the paragraph it is anchored in, which goes on
+    // after the box as if the box were not there; in a table cell they stay in the cell.
+    void beginBoxText() {
+        boxes_.push_back(Box{std::exchange(target(), Paragraph{}), tableDepth(state().para)});
+    }
+
+    void endBoxText() {
+        if (boxes_.empty())
+            return;
+        if (!target().empty())
+            endParagraph();
+        target() = std::move(boxes_.back().anchor);
+        boxes_.pop_back();
     }
 
     // --- paragraphs and tables ---
@@ -777,6 +843,7 @@ private:
 
     void endParagraph() {
         GroupState& s = state();
+        ++paragraphsEnded_;
         if (s.footnote) {
             lists_.numberParagraph(footnotes_.paragraph(), s.para, s.chr);
             footnotes_.endParagraph(s.para);
@@ -786,7 +853,9 @@ private:
         lists_.numberParagraph(paragraph_, s.para, s.chr);
         if (paragraph_.spans.empty())
             paragraph_.spans.push_back(Span{0, s.chr, -1}); // an empty line keeps its height
-        const int depth = tableDepth(s.para);
+        int depth = tableDepth(s.para);
+        if (!boxes_.empty())
+            depth = std::max(depth, boxes_.back().anchorDepth);
         if (depth == 0) {
             tables_.flush();
             builder_.paragraph(paragraph_);
@@ -803,6 +872,7 @@ private:
             endParagraph();
         tables_.flush();
         builder_.pageBreak();
+        ++pages_;
     }
 
     void endCell(int depth) {
@@ -813,6 +883,7 @@ private:
         }
         paragraph_.props = s.para;
         lists_.numberParagraph(paragraph_, s.para, s.chr);
+        ++paragraphsEnded_;
         tables_.endCell(depth, std::exchange(paragraph_, Paragraph{}));
     }
 
@@ -822,6 +893,7 @@ private:
             return;
         }
         paragraph_.props = state().para;
+        ++paragraphsEnded_;
         tables_.endRow(depth, std::exchange(paragraph_, Paragraph{}));
     }
 
@@ -857,6 +929,9 @@ private:
     void finish() {
         finished_ = true;
         flushText();
+        // A stream cut short inside a text box still shows the paragraph the box was in.
+        while (!boxes_.empty())
+            endBoxText();
         // Text after the last paragraph mark is shown, as word processors do.
         if (!paragraph_.empty())
             endParagraph();
@@ -880,9 +955,17 @@ private:
     int replayDepth_ = 0;
     ListTableReader lists_{decoder_, fonts_};
     PictureReader pictures_;
-    FieldReader fields_{resources_, decoder_};
+    FieldReader fields_{resources_, decoder_, fonts_};
     ShapeReader shapes_;
     FootnoteReader footnotes_;
+
+    struct Box {
+        Paragraph anchor; // the paragraph the box is anchored in, as far as it had been read
+        int anchorDepth = 0;
+    };
+    std::vector<Box> boxes_; // the text boxes being read, innermost last
+    uint64_t paragraphsEnded_ = 0;
+    int pages_ = 0; // page breaks so far
 
     Paragraph paragraph_;
     TableAssembler tables_{builder_};

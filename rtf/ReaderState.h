@@ -23,6 +23,7 @@ enum class Dest : uint8_t {
     Upr,         // \upr: only its \ud copy is read
     Lists,       // \listtable and \listoverridetable: numbering without \listtext
     LevelText,   // \leveltext: a list level's label, with its number placeholders
+    Panose,      // \panose: a font's classification, as hex digits
 };
 
 // The per-group state, copied on '{' and restored on '}'. Fields are grouped by what resets them.
@@ -38,6 +39,9 @@ struct GroupState {
     bool nestTableProps = false; // \*\nesttableprops: \trowd defines a nested row
     bool listLevel = false;      // \listlevel: the group defines one level of a list
     bool listOverride = false;   // \listoverride
+    bool lfoLevel = false;       // \lfolevel: the group overrides one level of a list
+    int32_t shape = -1;          // the innermost \shp, \shpgrp or \do, an index into ShapeReader's
+    bool boxText = false;        // \shptxt \dptxbxtext: a text box's paragraphs, shown on their own
 };
 
 // Word writes the characters of symbol fonts as U+F0xx: the font's own byte codes.

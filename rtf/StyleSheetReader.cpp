@@ -9,6 +9,13 @@ namespace karnowex::rtf {
 void StyleSheetReader::beginEntry() {
     styles_.emplace_back();
     current_ = static_cast<int32_t>(styles_.size()) - 1;
+    numbered_ = false;
+}
+
+void StyleSheetReader::endEntry() {
+    if (current_ >= 0 && !numbered_)
+        index_.emplace(0, current_);
+    current_ = -1;
 }
 
 bool StyleSheetReader::record(const ControlWord& word, int32_t value) {
@@ -21,6 +28,7 @@ bool StyleSheetReader::record(const ControlWord& word, int32_t value) {
     case Word::Ds:
         style.number = value;
         index_[value] = current_;
+        numbered_ = true;
         return true;
     case Word::Sbasedon:
         style.basedOn = value;

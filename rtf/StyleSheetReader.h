@@ -26,7 +26,8 @@ public:
 
     // A group opens inside the style sheet: one style's definition.
     void beginEntry();
-    void endEntry() { current_ = -1; }
+    // Word writes its Normal style without \s0: an entry that gives no number is style 0.
+    void endEntry();
     // Inside a style's definition the style's words are kept for replay; false when no
     // definition is open, and the word is then the caller's.
     bool record(const ControlWord& word, int32_t value);
@@ -40,6 +41,7 @@ private:
     std::vector<StyleDef> styles_;
     std::unordered_map<int32_t, int32_t> index_;
     int32_t current_ = -1;
+    bool numbered_ = false; // the entry being read gave its number
 };
 
 } // namespace karnowex::rtf

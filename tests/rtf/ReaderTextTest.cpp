@@ -105,8 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
             R"({\rtf1 Text{\super\chftn}{\footnote\pard{\super\chftn} Note one.}more\par end\par})",
             "Text1more\nend\n\n1 Note one."},
         TextCase{"page_break_keeps_text", R"({\rtf1 one\page two})", "one\n\ntwo"},
-        TextCase{"nonshppict_and_nested_fallbacks_skipped",
-                 R"({\rtf1 a{\nonshppict{\pict\wmetafile8 00}}{\nonesttables fallback}b})", "ab"},
+        TextCase{
+            "fallbacks_beside_their_originals_skipped",
+            R"({\rtf1 a{\*\shppict{\pict\emfblip 00}}{\nonshppict{\pict\wmetafile8 00}}{\nonesttables fallback}b})",
+            "a\xef\xbf\xbc"
+            "b"},
         TextCase{"upr_reads_unicode_copy", R"({\rtf1 {\upr{ansi}{\*\ud{uni}}}})", "uni"},
         TextCase{"binary_in_unknown_group", R"({\rtf1 a{\*\x \bin3 }}}}b})", "ab"},
         TextCase{"trailing_after_document_ignored", R"({\rtf1 a}garbage)", "a"}),
