@@ -1,6 +1,7 @@
 #include "rtf/DocumentBuilder.h"
 
 #include "rtf/CodePages.h"
+#include "rtf/FontFallback.h"
 #include "rtf/PictureDocument.h"
 #include "rtf/Pictures.h"
 
@@ -242,18 +243,23 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
         return found->second;
     QTextCharFormat f;
     // Text in no known font is shown in the font word processors fall back to.
-    static const QString kDefaultFamily = QStringLiteral("Times New Roman");
-    const QString* family = &kDefaultFamily;
+    QString family = QStringLiteral("Times New Roman");
+    FontClass kind = FontClass::Serif;
     if (c.font >= 0 && c.font < static_cast<int32_t>(resources_->fonts.size())) {
         const Font& font = resources_->fonts[static_cast<size_t>(c.font)];
         // A symbol font's characters were turned into Unicode while reading (Symbol's 0xB7 is
         // U+2022), so they are shown in a text font: the symbol fonts a Linux desktop offers
         // under those names draw nothing for Unicode bullets and arrows.
         const bool symbol = font.codePage == kSymbolCodePage || font.codePage == kWingdingsCodePage;
-        if (!symbol && !font.family.isEmpty())
-            family = &font.family;
+        if (!symbol && !font.family.isEmpty()) {
+            // "Times New Roman Cyr" is Times New Roman; a font that is not installed at all is
+            // shown in one of its kind.
+            family = baseFamily(font.family);
+            kind = font.kind;
+        }
     }
-    f.setFontFamilies(QStringList{*family});
+    f.setFontFamilies(QStringList{family});
+    f.setFontStyleHint(styleHint(kind));
     f.setFontPointSize(c.halfPoints / 2.0);
     if (c.bold)
         f.setFontWeight(QFont::Bold);

@@ -1,0 +1,78 @@
+// Fonts that are not installed: the name without its script suffix, and a face of the same kind
+// from the font table's family class or \panose.
+#include "RtfTestSupport.h"
+
+#include "rtf/FontFallback.h"
+
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace karnowex::rtf::test {
+namespace {
+
+TEST(FontFallback, BaseFamilyDropsTheScriptSuffix) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Times New Roman Cyr", "Times New Roman"},
+        {"Arial CYR", "Arial"},
+        {"Times New Roman CE", "Times New Roman"},
+        {"Courier New Baltic", "Courier New"},
+        {"Arial Greek", "Arial"},
+        {"Times New Roman TUR", "Times New Roman"},
+        {"Arial (Hebrew)", "Arial"},
+        {" Arial Narrow Cyr ", "Arial Narrow"},
+        {"Cyr", "Cyr"},
+        {"Times New Roman", "Times New Roman"},
+        {"Pragmatica", "Pragmatica"},
+        {"Arial Cyrillic", "Arial"},
+        {"ArialCE", "ArialCE"},
+    };
+    for (const auto& [family, base] : cases)
+        EXPECT_EQ(baseFamily(QString::fromUtf8(family)), QString::fromUtf8(base)) << family;
+}
+
+TEST(FontFallback, PanoseTellsTheKind) {
+    const std::pair<const char*, FontClass> cases[] = {
+        {"02020603050405020304", FontClass::Serif},     // Times New Roman
+        {"020b0604020202020204", FontClass::Sans},      // Arial
+        {"02070309020205020404", FontClass::Monospace}, // Courier New
+        {"030f0702030302020204", FontClass::Script},    // Comic Sans MS
+        {"04020705040a02060702", FontClass::Decorative},
+        {"05050102010706020507", FontClass::Symbol}, // Symbol
+        {"00000000000000000000", FontClass::Unknown},
+        {"020b", FontClass::Unknown},
+        {"zz", FontClass::Unknown},
+    };
+    for (const auto& [panose, kind] : cases)
+        EXPECT_EQ(panoseClass(panose), kind) << panose;
+}
+
+TEST(FontFallback, DocumentAsksForTheBaseFamilyAndItsKind) {
+    const auto document = build(
+        R"({\rtf1{\fonttbl{\f0\froman\fcharset204 Times New Roman Cyr;}{\f1\fswiss Arial CYR;})"
+        R"({\f2\fnil{\*\panose 020b0604020202020204}Unknown Grotesk;}{\f3\fmodern Courier New Cyr;})"
+        R"({\f4\fscript Vivaldi;}{\f5 Plain;}{\f6\froman\fcharset2 Symbol;}})"
+        R"(\f0 serif \f1 sans \f2 grotesk \f3 mono \f4 script \f5 plain \f6 \'b7})");
+    const struct {
+        const char* word;
+        const char* family;
+        QFont::StyleHint hint;
+    } cases[] = {
+        {"serif", "Times New Roman", QFont::Serif},
+        {"sans", "Arial", QFont::SansSerif},
+        {"grotesk", "Unknown Grotesk", QFont::SansSerif},
+        {"mono", "Courier New", QFont::TypeWriter},
+        {"script", "Vivaldi", QFont::Cursive},
+        {"plain", "Plain", QFont::AnyStyle},
+        // The symbol font's bullet is Unicode now, shown in the text font.
+        {"•", "Times New Roman", QFont::Serif},
+    };
+    for (const auto& c : cases) {
+        const QTextCharFormat format = charFormatAt(*document, QString::fromUtf8(c.word));
+        EXPECT_EQ(format.fontFamilies().toStringList(), QStringList{QString::fromUtf8(c.family)})
+            << c.word;
+        EXPECT_EQ(format.fontStyleHint(), c.hint) << c.word;
+    }
+}
+
+} // namespace
+} // namespace karnowex::rtf::test
