@@ -1,5 +1,6 @@
 #include "rtf/DocumentBuilder.h"
 
+#include "rtf/BulletFont.h"
 #include "rtf/CodePages.h"
 #include "rtf/FontFallback.h"
 #include "rtf/PictureDocument.h"
@@ -257,8 +258,17 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
             family = baseFamily(font.family);
             kind = font.kind;
         }
+        // The symbol font's bullet is a dot the size of a letter; a text font's is small. The
+        // bullet font draws only that one character, and lends no height to the line.
+        if (symbol) {
+            if (const QString bullet = bulletFontFamily(); !bullet.isEmpty()) {
+                f.setFontFamilies(QStringList{bullet, family});
+                family.clear();
+            }
+        }
     }
-    f.setFontFamilies(QStringList{family});
+    if (!family.isEmpty())
+        f.setFontFamilies(QStringList{family});
     f.setFontStyleHint(styleHint(kind));
     f.setFontPointSize(c.halfPoints / 2.0);
     if (c.bold)

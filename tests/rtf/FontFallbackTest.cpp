@@ -2,8 +2,12 @@
 // from the font table's family class or \panose.
 #include "RtfTestSupport.h"
 
+#include "rtf/BulletFont.h"
 #include "rtf/FontFallback.h"
 
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -63,8 +67,6 @@ TEST(FontFallback, DocumentAsksForTheBaseFamilyAndItsKind) {
         {"mono", "Courier New", QFont::TypeWriter},
         {"script", "Vivaldi", QFont::Cursive},
         {"plain", "Plain", QFont::AnyStyle},
-        // The symbol font's bullet is Unicode now, shown in the text font.
-        {"•", "Times New Roman", QFont::Serif},
     };
     for (const auto& c : cases) {
         const QTextCharFormat format = charFormatAt(*document, QString::fromUtf8(c.word));
@@ -72,6 +74,26 @@ TEST(FontFallback, DocumentAsksForTheBaseFamilyAndItsKind) {
             << c.word;
         EXPECT_EQ(format.fontStyleHint(), c.hint) << c.word;
     }
+    // The symbol font's bullet is Unicode now, drawn by the bullet font, the rest of the symbol
+    // font's characters by the text font.
+    ASSERT_FALSE(bulletFontFamily().isEmpty());
+    EXPECT_EQ(charFormatAt(*document, QStringLiteral("•")).fontFamilies().toStringList(),
+              (QStringList{bulletFontFamily(), QStringLiteral("Times New Roman")}));
+}
+
+TEST(FontFallback, SymbolBulletIsLetterSizedAndAddsNoHeight) {
+    QFont text(QStringLiteral("Times New Roman"));
+    text.setPixelSize(100);
+    QFont bullet = text;
+    bullet.setFamilies({bulletFontFamily(), QStringLiteral("Times New Roman")});
+    const QRawFont raw = QRawFont::fromFont(bullet);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QChar(0x2022)));
+    ASSERT_EQ(glyphs.size(), 1);
+    const QRectF drawn = raw.pathForGlyph(glyphs[0]).boundingRect();
+    // As wide as the Symbol font's dot (0.36 of the size), sitting where it sits.
+    EXPECT_NEAR(drawn.width(), 36, 2);
+    EXPECT_NEAR(-drawn.center().y(), 29, 2);
+    EXPECT_LE(QFontMetricsF(bullet).height(), QFontMetricsF(text).height());
 }
 
 } // namespace

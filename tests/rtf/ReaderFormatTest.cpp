@@ -1,6 +1,8 @@
 // Character and paragraph formats as the built document carries them, and styles.
 #include "RtfTestSupport.h"
 
+#include "rtf/BulletFont.h"
+
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -94,7 +96,9 @@ TEST(CharFormats, SymbolFontCharactersShowInATextFont) {
         QTextCursor cursor(document.get());
         cursor.setPosition(at);
         cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
-        EXPECT_EQ(cursor.charFormat().fontFamilies().toStringList(), QStringList{"Times New Roman"})
+        // The bullet font draws the bullets; the text font everything else.
+        EXPECT_EQ(cursor.charFormat().fontFamilies().toStringList(),
+                  (QStringList{bulletFontFamily(), "Times New Roman"}))
             << "before " << next;
     }
 }
