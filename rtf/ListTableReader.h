@@ -28,6 +28,11 @@ public:
     // Counts the paragraph in its list, and gives it its label if it has none of its own.
     void numberParagraph(Paragraph& p, const ParaProps& props, const CharProps& chr);
 
+    // Whether the paragraph being read has had its \listtext: a text box's paragraphs, which
+    // come between a list paragraph's label and its end, put it aside and back.
+    bool listTextSeen() const { return listTextSeen_; }
+    void setListTextSeen(bool seen) { listTextSeen_ = seen; }
+
 private:
     void levelUnit(bool unicode, char32_t value);
     void endLevel(const GroupState& closing);

@@ -821,7 +821,9 @@ private:
     // A text box's paragraphs are shown before the paragraph it is anchored in, which goes on
     // after the box as if the box were not there; in a table cell they stay in the cell.
     void beginBoxText() {
-        boxes_.push_back(Box{std::exchange(target(), Paragraph{}), tableDepth(state().para)});
+        boxes_.push_back(Box{std::exchange(target(), Paragraph{}), tableDepth(state().para),
+                             lists_.listTextSeen()});
+        lists_.setListTextSeen(false);
     }
 
     void endBoxText() {
@@ -830,6 +832,7 @@ private:
         if (!target().empty())
             endParagraph();
         target() = std::move(boxes_.back().anchor);
+        lists_.setListTextSeen(boxes_.back().listText);
         boxes_.pop_back();
     }
 
@@ -962,6 +965,7 @@ private:
     struct Box {
         Paragraph anchor; // the paragraph the box is anchored in, as far as it had been read
         int anchorDepth = 0;
+        bool listText = false; // the anchor had its own \listtext
     };
     std::vector<Box> boxes_; // the text boxes being read, innermost last
     uint64_t paragraphsEnded_ = 0;

@@ -128,7 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
             R"({\lfolevel\listoverrideformat{\listlevel\levelnfc23{\leveltext\'01\'b7;}\f3}}\ls2})"
             R"({\listoverride\listid7\ls3}})"
             R"(\pard\ls1 five\par\pard\ls1 six\par\pard\ls2 dot\par\pard\ls3 one\par})",
-            "5.\tfive\n6.\tsix\n•\tdot\n1.\tone"}),
+            "5.\tfive\n6.\tsix\n•\tdot\n1.\tone"},
+        KeptCase{"text_box_in_list_item",
+                 R"({\rtf1)" KARNOWEX_LIST_TABLE
+                 R"({\*\listoverridetable{\listoverride\listid7\ls1}}{\listtext 1.\tab}\pard\ls1)"
+                 R"( Item{\shp{\*\shpinst{\shptxt\pard Box\par}}} end\par\pard\ls1 next\par})",
+                 "Box\n1.\tItem end\n2.\tnext"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReaderKeepsText, TextBoxStaysInItsTableCell) {
