@@ -149,6 +149,34 @@ TEST(ReaderKeepsText, TextBoxStaysInItsTableCell) {
     EXPECT_TRUE(document->toPlainText().endsWith(QStringLiteral("B\nafter")));
 }
 
+// Hostile nesting of what this file keeps degrades the output, never the process; the suite's
+// time limit is the check for hangs.
+TEST(ReaderKeepsText, HostileBoxesAndFormulasEndQuickly) {
+    const auto repeat = [](std::string_view piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const std::string cases[] = {
+        // Text boxes inside text boxes, never closed.
+        "{\\rtf1 a" + repeat("{\\shp{\\*\\shpinst{\\shptxt x\\par ", 20000) + " tail",
+        // Shapes by the thousand, each with its fallback.
+        "{\\rtf1 " + repeat("{\\shp{\\*\\shpinst{\\shptxt b}}{\\shprslt b}}", 20000) + " tail}",
+        // A formula nested far beyond any real one, and a field per character.
+        "{\\rtf1 {\\field{\\*\\fldinst EQ " + repeat("\\\\f(", 50000) + "}} tail}",
+        "{\\rtf1 " + repeat("{\\field{\\*\\fldinst SYMBOL 183 \\\\f Symbol}}", 20000) + " tail}",
+        // List overrides with more levels than a list has.
+        "{\\rtf1{\\*\\listoverridetable{\\listoverride\\listid1" +
+            repeat("{\\lfolevel\\levelstartat5{\\listlevel\\levelnfc0}}", 5000) +
+            "\\ls1}} tail}",
+    };
+    for (const std::string& rtf : cases) {
+        const auto document = build(rtf);
+        EXPECT_TRUE(document->toPlainText().contains(QLatin1String("tail")));
+    }
+}
+
 TEST(ReaderKeepsStyles, StyleWithoutNumberIsNormal) {
     // Word writes its Normal style as the style sheet's first entry without \s0.
     const auto document = build(R"({\rtf1{\stylesheet{\fs40\b Normal;}{\s1\fs20 Small;}})"
