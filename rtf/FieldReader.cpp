@@ -88,8 +88,9 @@ FieldReader::Standin FieldReader::standinFor(const QString& instruction, int32_t
         if (symbol->encoding == SymbolField::Encoding::ShiftJis && symbol->code <= 0xFFFF) {
             const char bytes[2] = {static_cast<char>(symbol->code >> 8),
                                    static_cast<char>(symbol->code & 0xFF)};
-            decoder_.decode(std::string_view(bytes + (symbol->code <= 0xFF), 2 - (symbol->code <= 0xFF)),
-                            932, standin.text);
+            decoder_.decode(
+                std::string_view(bytes + (symbol->code <= 0xFF), 2 - (symbol->code <= 0xFF)), 932,
+                standin.text);
         } else if (byte) {
             const char c = static_cast<char>(symbol->code);
             decoder_.decode(std::string_view(&c, 1), codePage, standin.text);

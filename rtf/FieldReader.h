@@ -44,8 +44,7 @@ public:
     };
     // The field's group closes with the body at `at`, whose paragraph is `target`. True, with
     // `standin` set, when the field showed no result and its instruction names text to show.
-    bool end(const GroupState& closing, TextPosition at, const Paragraph& target,
-             Standin& standin);
+    bool end(const GroupState& closing, TextPosition at, const Paragraph& target, Standin& standin);
 
 private:
     void result(GroupState& s, TextPosition at);

@@ -100,11 +100,10 @@ private:
     }
 
     static bool isFunction(const QString& name) {
-        static const QStringList kFunctions = {QStringLiteral("a"), QStringLiteral("b"),
-                                               QStringLiteral("d"), QStringLiteral("f"),
-                                               QStringLiteral("i"), QStringLiteral("l"),
-                                               QStringLiteral("o"), QStringLiteral("r"),
-                                               QStringLiteral("s"), QStringLiteral("x")};
+        static const QStringList kFunctions = {
+            QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("f"),
+            QStringLiteral("i"), QStringLiteral("l"), QStringLiteral("o"), QStringLiteral("r"),
+            QStringLiteral("s"), QStringLiteral("x")};
         return kFunctions.contains(name);
     }
 

@@ -19,7 +19,7 @@ struct SymbolField {
     enum class Encoding : uint8_t { Byte, Unicode, ShiftJis };
     uint32_t code = 0;
     Encoding encoding = Encoding::Byte;
-    QString font;      // \f, empty when none is named
+    QString font;       // \f, empty when none is named
     int32_t points = 0; // \s, 0 when the text's own size stays
 };
 std::optional<SymbolField> symbolField(const QString& instruction);

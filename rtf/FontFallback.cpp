@@ -10,8 +10,8 @@ QString baseFamily(const QString& family) {
     // The suffixes of the Windows 3.1 fonts for each script, which later Windows maps back to
     // the one font that covers them all.
     static const std::array<QLatin1String, 9> kSuffixes = {
-        QLatin1String(" Cyr"),       QLatin1String(" Cyrillic"), QLatin1String(" CE"),
-        QLatin1String(" Greek"),     QLatin1String(" Tur"),      QLatin1String(" Baltic"),
+        QLatin1String(" Cyr"),      QLatin1String(" Cyrillic"), QLatin1String(" CE"),
+        QLatin1String(" Greek"),    QLatin1String(" Tur"),      QLatin1String(" Baltic"),
         QLatin1String(" (Hebrew)"), QLatin1String(" (Arabic)"), QLatin1String(" (Vietnamese)")};
     const QString name = family.trimmed();
     for (const QLatin1String& suffix : kSuffixes)

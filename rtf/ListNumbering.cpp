@@ -103,8 +103,8 @@ QString ListNumbering::next(int32_t ls, int level) {
         if (l >= kListLevels)
             label += c;
         else if (l < levels)
-            label += listNumber(counters[at(l)] == 0 ? startAt(l) : counters[at(l)],
-                                levelAt(l).format);
+            label +=
+                listNumber(counters[at(l)] == 0 ? startAt(l) : counters[at(l)], levelAt(l).format);
     }
     return label;
 }

@@ -59,8 +59,8 @@ private:
         std::vector<OverrideLevel> levels;
     };
     std::vector<List> lists_;
-    std::unordered_map<int32_t, Override> overrides_; // by \ls
-    std::vector<OverrideLevel> overrideLevels_;       // of the override being read
+    std::unordered_map<int32_t, Override> overrides_;            // by \ls
+    std::vector<OverrideLevel> overrideLevels_;                  // of the override being read
     std::unordered_map<int32_t, std::vector<int32_t>> counters_; // \ls -> a number per level
 };
 

@@ -40,7 +40,7 @@ private:
     TextDecoder& decoder_;
     const FontTableReader& fonts_;
     ListNumbering lists_;
-    ListLevel* level_ = nullptr; // the \listlevel being read
+    ListLevel* level_ = nullptr;                            // the \listlevel being read
     ListNumbering::OverrideLevel* overrideLevel_ = nullptr; // the \lfolevel being read
     bool overrideOpen_ = false;
     int32_t overrideList_ = 0;

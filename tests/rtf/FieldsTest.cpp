@@ -45,8 +45,8 @@ TEST(SymbolField, ReadsCharacterFontAndSize) {
         EXPECT_EQ(field->font, QString::fromUtf8(c.font)) << c.instruction;
         EXPECT_EQ(field->points, c.points) << c.instruction;
     }
-    for (const char* notSymbol : {"SYMBOL", "SYMBOL x", R"(SYMBOL "183")", "SYMBOL 99999999",
-                                  "SYMBOLS 1", "PAGE"})
+    for (const char* notSymbol :
+         {"SYMBOL", "SYMBOL x", R"(SYMBOL "183")", "SYMBOL 99999999", "SYMBOLS 1", "PAGE"})
         EXPECT_FALSE(symbolField(QString::fromUtf8(notSymbol))) << notSymbol;
 }
 

@@ -45,29 +45,28 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"mac_roman", R"({\rtf1\mac \'8e\'d0\'d2\'d3})", "é–“”"},
         KeptCase{"mac_cyrillic_by_ansicpg",
                  R"({\rtf1\ansi\ansicpg10007 \'8f\'f0\'e8\'e2\'e5\'f2 \'df})", "Привет я"},
-        KeptCase{
-            "mac_charsets",
-            R"({\rtf1\ansi{\fonttbl{\f0\fcharset89 R;}{\f1\fcharset88 E;}{\f2\fcharset85 G;})"
-            R"({\f3\fcharset83 H;}{\f4\fcharset84 A;}{\f5\fcharset77 M;}})"
-            R"(\f0 \'e0\f1 \'88\f2 \'e1\f3 \'e0\f4 \'c7\f5 \'a5})",
-            "аąαאا•"},
+        KeptCase{"mac_charsets",
+                 R"({\rtf1\ansi{\fonttbl{\f0\fcharset89 R;}{\f1\fcharset88 E;}{\f2\fcharset85 G;})"
+                 R"({\f3\fcharset83 H;}{\f4\fcharset84 A;}{\f5\fcharset77 M;}})"
+                 R"(\f0 \'e0\f1 \'88\f2 \'e1\f3 \'e0\f4 \'c7\f5 \'a5})",
+                 "аąαאا•"},
         KeptCase{"mac_central_european_by_cpg", R"({\rtf1{\fonttbl{\f0\cpg10029 E;}}\f0 \'88\'a2})",
                  "ąĘ"},
         KeptCase{"mac_japanese", R"({\rtf1\ansi{\fonttbl{\f0\fcharset78 J;}}\f0 \'82\'a0})", "あ"},
         KeptCase{"oem_charset", R"({\rtf1\ansi{\fonttbl{\f0\fcharset255 Terminal;}}\f0 \'c9\'cd})",
                  "╔═"},
-        KeptCase{"symbol_declared_western",
-                 R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset0 Symbol;}}\f1 \'b7\'61\u-3913 ?\f0 a})",
-                 "•α•a"},
-        // Text boxes, drawing objects and fallbacks: shown once, before their anchor paragraph.
         KeptCase{
-            "text_box_once",
-            R"({\rtf1 Before {\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}})"
-            R"({\shptxt \pard Boxed \b text\par}}{\shprslt{\*\do\dobxcolumn\dptxbx)"
-            R"({\dptxbxtext\pard Boxed text\par}}}}after.\par})",
-            "Boxed text\nBefore after."},
-        KeptCase{"text_box_without_paragraph_mark",
-                 R"({\rtf1 a{\shp{\*\shpinst{\shptxt Box}}}b})", "Box\nab"},
+            "symbol_declared_western",
+            R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset0 Symbol;}}\f1 \'b7\'61\u-3913 ?\f0 a})",
+            "•α•a"},
+        // Text boxes, drawing objects and fallbacks: shown once, before their anchor paragraph.
+        KeptCase{"text_box_once",
+                 R"({\rtf1 Before {\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}})"
+                 R"({\shptxt \pard Boxed \b text\par}}{\shprslt{\*\do\dobxcolumn\dptxbx)"
+                 R"({\dptxbxtext\pard Boxed text\par}}}}after.\par})",
+                 "Boxed text\nBefore after."},
+        KeptCase{"text_box_without_paragraph_mark", R"({\rtf1 a{\shp{\*\shpinst{\shptxt Box}}}b})",
+                 "Box\nab"},
         KeptCase{"group_shape_text_once",
                  R"({\rtf1 a{\shpgrp{\*\shpinst{\shp{\*\shpinst{\shptxt One\par}}})"
                  R"({\shp{\*\shpinst{\shptxt Two\par}}}}{\shprslt{\*\do\dptxbx{\dptxbxtext)"
@@ -81,21 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({\shprslt{\pict\wmetafile8 00}}}b})",
                  "a\xef\xbf\xbc"
                  "b"},
-        KeptCase{"drawing_object_text",
-                 R"({\rtf1 a{\*\do\dobxcolumn\dobypara\dpx0\dptxbx{\dptxbxtext\pard Old box\par}}b})",
-                 "Old box\nab"},
+        KeptCase{
+            "drawing_object_text",
+            R"({\rtf1 a{\*\do\dobxcolumn\dobypara\dpx0\dptxbx{\dptxbxtext\pard Old box\par}}b})",
+            "Old box\nab"},
         KeptCase{"nonshppict_alone_shown", R"({\rtf1 a{\nonshppict{\pict\wmetafile8 00}}b})",
                  "a\xef\xbf\xbc"
                  "b"},
-        KeptCase{"cut_short_inside_text_box", R"({\rtf1 a{\shp{\*\shpinst{\shptxt Box)",
-                 "Box\na"},
+        KeptCase{"cut_short_inside_text_box", R"({\rtf1 a{\shp{\*\shpinst{\shptxt Box)", "Box\na"},
         KeptCase{"positioned_frame",
                  R"({\rtf1\pard\pvpara\phmrg\posx1440\posy-720\absw2880\absh-720\dxfrtext180)"
                  R"(\dfrmtxtx180\dfrmtxty0\wraparound Framed\par\pard Body\par})",
                  "Framed\nBody"},
         // Fields that Word saves with no result, and page numbers.
-        KeptCase{"page_number", R"({\rtf1 Page \chpgn\par\page Page \chpgn})",
-                 "Page 1\n\nPage 2"},
+        KeptCase{"page_number", R"({\rtf1 Page \chpgn\par\page Page \chpgn})", "Page 1\n\nPage 2"},
         KeptCase{"equation_without_result",
                  R"({\rtf1 x{\field{\*\fldinst { EQ \\f(1,2)}}{\fldrslt }}y)"
                  R"({\field{\*\fldinst EQ \\r(2)}}z})",
@@ -137,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReaderKeepsText, TextBoxStaysInItsTableCell) {
-    const auto document = build(R"({\rtf1\trowd\cellx2000\cellx4000\pard\intbl A{\shp{\*\shpinst)"
-                                R"({\shptxt\pard Box\par}}}\cell\pard\intbl B\cell\row\pard after\par})");
+    const auto document =
+        build(R"({\rtf1\trowd\cellx2000\cellx4000\pard\intbl A{\shp{\*\shpinst)"
+              R"({\shptxt\pard Box\par}}}\cell\pard\intbl B\cell\row\pard after\par})");
     const auto tables = tablesOf(*document);
     ASSERT_EQ(tables.size(), 1u);
     ASSERT_EQ(tables[0]->columns(), 2);
@@ -168,8 +167,7 @@ TEST(ReaderKeepsText, HostileBoxesAndFormulasEndQuickly) {
         "{\\rtf1 " + repeat("{\\field{\\*\\fldinst SYMBOL 183 \\\\f Symbol}}", 20000) + " tail}",
         // List overrides with more levels than a list has.
         "{\\rtf1{\\*\\listoverridetable{\\listoverride\\listid1" +
-            repeat("{\\lfolevel\\levelstartat5{\\listlevel\\levelnfc0}}", 5000) +
-            "\\ls1}} tail}",
+            repeat("{\\lfolevel\\levelstartat5{\\listlevel\\levelnfc0}}", 5000) + "\\ls1}} tail}",
     };
     for (const std::string& rtf : cases) {
         const auto document = build(rtf);
