@@ -453,16 +453,66 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, bool& fresh, const Pa
     }
 }
 
-void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks) {
+namespace {
+
+// What a table costs Qt's layout when it is laid out once, counting what its nested tables hold
+// as if it stood in its own cells.
+qint64 flatUnits(const Table& table) {
+    qint64 units = 0;
+    for (const Row& row : table.rows)
+        for (const Cell& cell : row.cells) {
+            units += DocumentBuilder::kCellUnits;
+            for (const Block& block : cell.blocks)
+                units += block.table ? flatUnits(*block.table)
+                                     : DocumentBuilder::kCellUnits + block.paragraph.text.size();
+        }
+    return units;
+}
+
+// How many times a table `depth` tables deep is laid out for one layout of the document.
+constexpr qint64 layoutPasses(int depth) {
+    qint64 passes = 1;
+    for (int i = 0; i < depth; ++i)
+        passes *= 4;
+    return passes;
+}
+
+} // namespace
+
+void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
+                                   double room) {
     bool fresh = true;
     bool cellStart = true;
     for (const Block& block : blocks) {
-        if (block.table)
-            insertTable(cursor, fresh, *block.table);
-        else
+        if (block.table) {
+            const qint64 extra =
+                flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
+            if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
+                nestingSpent_ += extra;
+                insertTable(cursor, fresh, *block.table, depth, room);
+            } else {
+                insertFlattened(cursor, fresh, *block.table, cellStart);
+            }
+        } else {
+            if (depth <= 1)
+                plainUnits_ += kCellUnits + block.paragraph.text.size();
             insertParagraph(cursor, fresh, block.paragraph, cellStart);
+        }
         cellStart = false;
     }
+}
+
+void DocumentBuilder::insertFlattened(QTextCursor& cursor, bool& fresh, const Table& table,
+                                      bool cellStart) {
+    for (const Row& row : table.rows)
+        for (const Cell& cell : row.cells)
+            for (const Block& block : cell.blocks) {
+                if (block.table)
+                    insertFlattened(cursor, fresh, *block.table, cellStart);
+                else
+                    insertParagraph(cursor, fresh, block.paragraph, cellStart);
+                cellStart = false;
+            }
 }
 
 namespace {
@@ -524,13 +574,26 @@ QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, 
 
 } // namespace
 
-void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table& table) {
+void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table& table, int depth,
+                                  double room) {
     if (table.rows.empty())
         return;
-    const Layout layout = layoutTable(table);
+    Layout layout = layoutTable(table);
     const int columns = static_cast<int>(layout.widths.size());
     const int rows = static_cast<int>(table.rows.size());
+    ++depth;
 
+    // A nested table wider than its cell would widen the cell's column, and Qt would lay the
+    // outer table out once more to fit it: it is narrowed to its cell instead.
+    double total = std::max(layout.left, 0.0);
+    for (const double w : layout.widths)
+        total += w;
+    if (room > 0 && total > room) {
+        const double scale = room / total;
+        for (double& w : layout.widths)
+            w = std::max(1.0, w * scale);
+        layout.left *= scale;
+    }
     QList<QTextLength> widths;
     for (const double w : layout.widths)
         widths.append(QTextLength(QTextLength::FixedLength, w));
@@ -581,8 +644,14 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table&
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
             if (p.cell) {
-                QTextCursor c = t->cellAt(p.row - start, p.column).firstCursorPosition();
-                insertBlocks(c, p.cell->blocks);
+                QTextTableCell cell = t->cellAt(p.row - start, p.column);
+                double inside = 0;
+                for (int c = p.column; c < p.column + p.columnSpan; ++c)
+                    inside += layout.widths[static_cast<size_t>(c)];
+                const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                inside -= cf.leftPadding() + cf.rightPadding() + cf.leftBorder() + cf.rightBorder();
+                QTextCursor c = cell.firstCursorPosition();
+                insertBlocks(c, p.cell->blocks, depth, std::max(inside, 1.0));
             }
         }
         next = last;
@@ -594,6 +663,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table&
 }
 
 void DocumentBuilder::paragraph(const Paragraph& paragraph) {
+    plainUnits_ += kCellUnits + paragraph.text.size();
     insertParagraph(cursor_, fresh_, paragraph);
 }
 

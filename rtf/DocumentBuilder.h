@@ -48,14 +48,30 @@ public:
     static constexpr int kMaxBlockRuns = 500;
     static constexpr qsizetype kMaxBlockCharacters = 20'000;
 
+    // Qt lays a table's cells out twice for every layout of the table (once to measure, once
+    // at their widths), and twice more when something in them is wider than its column; a
+    // nested table is laid out whole each time, so what sits n tables deep costs up to 4^n
+    // times what it would cost outside. What nesting adds is kept within this many units (a
+    // character is one, a paragraph or a cell kCellUnits), plus a quarter of the units laid out
+    // outside nested tables, so that laying out any document costs a bounded multiple of its
+    // size. A nested table that would go past it is shown as its cells' paragraphs, one after
+    // another, inside the cell around it: all of its text stays.
+    static constexpr qint64 kNestingBudget = 4'000'000;
+    static constexpr qint64 kCellUnits = 256;
+
 private:
     QTextCharFormat charFormat(const CharProps& props);
     QTextBlockFormat blockFormat(const ParaProps& props) const;
 
     void insertParagraph(QTextCursor& cursor, bool& fresh, const Paragraph& paragraph,
                          bool cellStart = false);
-    void insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks);
-    void insertTable(QTextCursor& cursor, bool& fresh, const Table& table);
+    // `depth` counts the tables around the cursor; `room` is the width in pixels that a table
+    // there may take, 0 when the viewer's width decides.
+    void insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
+                      double room);
+    void insertTable(QTextCursor& cursor, bool& fresh, const Table& table, int depth = 0,
+                     double room = 0);
+    void insertFlattened(QTextCursor& cursor, bool& fresh, const Table& table, bool cellStart);
     QTextImageFormat imageFormat(int picture);
     void insertRule();
 
@@ -68,6 +84,8 @@ private:
     std::vector<bool> registered_;               // pictures already handed to the document
     std::set<std::pair<int, int>> placeholders_; // sizes of the frames already made
     bool breakBefore_ = false;                   // the next block starts a new page when printed
+    qint64 nestingSpent_ = 0;                    // of the nesting budget
+    qint64 plainUnits_ = 0;                      // units laid out outside nested tables
 };
 
 } // namespace karnowex::rtf

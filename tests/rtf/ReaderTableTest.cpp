@@ -111,6 +111,55 @@ TEST(Tables, NestedTableInsideACell) {
     EXPECT_EQ(document->toPlainText().simplified(), "before A B after outside");
 }
 
+// A nested table whose \cellx edges reach past its cell would widen the cell's column and make
+// Qt lay the outer table out again: it is narrowed to the cell.
+TEST(Tables, NestedTableIsNarrowedToItsCell) {
+    const auto document = build(R"({\rtf1
+\trowd\trgaph0\cellx1500
+\pard\intbl\itap2 A\nestcell B\nestcell
+{\*\nesttableprops\trowd\trgaph0\cellx3000\cellx6000\nestrow}
+\pard\intbl\itap1 after\cell
+\row})");
+    const auto tables = tablesOf(*document);
+    ASSERT_EQ(tables.size(), 2u);
+    const auto outer = tables[0]->format().columnWidthConstraints();
+    const auto inner = tables[1]->format().columnWidthConstraints();
+    ASSERT_EQ(inner.size(), 2);
+    EXPECT_LE(inner[0].rawValue() + inner[1].rawValue(), outer[0].rawValue());
+    EXPECT_DOUBLE_EQ(inner[0].rawValue(), inner[1].rawValue()); // in proportion
+}
+
+// Tables nested `depth` deep, each cell of each level holding `cells` tables of the next.
+std::string nestedGrid(int level, int depth, int cells, const std::string& text) {
+    std::string out;
+    for (int c = 0; c < cells; ++c) {
+        if (level < depth)
+            out += nestedGrid(level + 1, depth, cells, text);
+        out += R"(\pard\intbl\itap)" + std::to_string(level) + " " + text +
+               (level == 1 ? R"(\cell)" : R"(\nestcell)");
+    }
+    std::string defs;
+    for (int c = 0; c < cells; ++c)
+        defs += R"(\cellx)" + std::to_string((c + 1) * 1000);
+    if (level == 1)
+        return out + R"(\trowd)" + defs + R"(\row)";
+    return out + R"({\*\nesttableprops\trowd)" + defs + R"(\nestrow})";
+}
+
+// Qt lays out what sits n tables deep up to 4^n times; past the layout budget, nested tables are
+// shown as their paragraphs inside the cell around them, and none of their text is lost.
+TEST(Tables, NestingBeyondTheLayoutBudgetIsShownFlat) {
+    const std::string word(300, 'W');
+    const auto document = build("{\\rtf1 " + nestedGrid(1, 6, 3, word) + R"(\pard tail\par})");
+    const auto tables = tablesOf(*document);
+    const size_t all = 1 + 3 + 9 + 27 + 81 + 243;
+    EXPECT_GT(tables.size(), 3u); // the outer levels stay tables
+    EXPECT_LT(tables.size(), all);
+    const QString text = document->toPlainText();
+    EXPECT_EQ(text.count(QString(word.size(), u'W')), 3 * static_cast<qsizetype>(all));
+    EXPECT_TRUE(text.endsWith("tail"));
+}
+
 TEST(Tables, CellsWithoutDefinitionsAreKept) {
     EXPECT_EQ(textOf("{\\rtf1 " + row(R"(\cellx1000)", {"A", "B", "C"}) + "}").simplified(),
               "A B C");
