@@ -177,5 +177,8 @@ inline constexpr qint64 kMaxPicturePixels = 32'000'000;
 // A style keeps at most this many of its control words for replay, so applying a hostile style
 // costs a bounded amount each time.
 inline constexpr int kMaxStyleWords = 256;
+// Empty paragraphs in a row beyond this many are dropped: a run of millions costs the viewer a
+// block each and shows nothing more than this many.
+inline constexpr int kMaxEmptyParagraphs = 1000;
 
 } // namespace karnowex::rtf

@@ -775,15 +775,32 @@ private:
         return std::clamp(p.nesting, 1, kMaxTableDepth);
     }
 
+    // Counts a run of empty paragraphs; true for one past kMaxEmptyParagraphs, which is dropped.
+    bool dropEmpty(const Paragraph& p) {
+        if (!p.empty()) {
+            emptyRun_ = 0;
+            return false;
+        }
+        return ++emptyRun_ > kMaxEmptyParagraphs;
+    }
+
     void endParagraph() {
         GroupState& s = state();
         if (s.footnote) {
-            lists_.numberParagraph(footnotes_.paragraph(), s.para, s.chr);
-            footnotes_.endParagraph(s.para);
+            Paragraph& note = footnotes_.paragraph();
+            lists_.numberParagraph(note, s.para, s.chr);
+            if (dropEmpty(note))
+                note.clear();
+            else
+                footnotes_.endParagraph(s.para);
             return;
         }
         paragraph_.props = s.para;
         lists_.numberParagraph(paragraph_, s.para, s.chr);
+        if (dropEmpty(paragraph_)) {
+            paragraph_.clear();
+            return;
+        }
         if (paragraph_.spans.empty())
             paragraph_.spans.push_back(Span{0, s.chr, -1}); // an empty line keeps its height
         const int depth = tableDepth(s.para);
@@ -802,6 +819,7 @@ private:
         if (!paragraph_.empty())
             endParagraph();
         tables_.flush();
+        emptyRun_ = 0;
         builder_.pageBreak();
     }
 
@@ -813,6 +831,7 @@ private:
         }
         paragraph_.props = s.para;
         lists_.numberParagraph(paragraph_, s.para, s.chr);
+        emptyRun_ = 0;
         tables_.endCell(depth, std::exchange(paragraph_, Paragraph{}));
     }
 
@@ -885,6 +904,7 @@ private:
     FootnoteReader footnotes_;
 
     Paragraph paragraph_;
+    int emptyRun_ = 0; // empty paragraphs just before this one
     TableAssembler tables_{builder_};
     int rowDepth_ = 1; // the nesting level whose row \trowd is defining
     CellDef cellDef_;
