@@ -23,6 +23,9 @@ constexpr double px(int32_t twips) {
 // No length in a document is larger than Word's largest page (22 inches). Qt's layout walks
 // through a huge margin slowly, so larger lengths are taken as this.
 constexpr int32_t kMaxTwips = 31'680;
+
+// What \sbauto and \saauto stand for: Word's automatic space of 14 points.
+constexpr int32_t kAutoSpace = 280;
 constexpr double pxClamped(int32_t twips) {
     return px(std::clamp(twips, -kMaxTwips, kMaxTwips));
 }
@@ -201,7 +204,7 @@ void DocumentBuilder::begin(const Resources& resources) {
     resources_ = &resources;
     cursor_ = QTextCursor(&document_);
     cursor_.movePosition(QTextCursor::End);
-    fresh_ = document_.isEmpty();
+    flow_.fresh = document_.isEmpty();
     resume();
 }
 
@@ -313,8 +316,6 @@ QTextBlockFormat DocumentBuilder::blockFormat(const ParaProps& p) const {
         f.setRightMargin(pxClamped(p.rightIndent));
     if (p.firstIndent != 0)
         f.setTextIndent(pxClamped(p.firstIndent));
-    f.setTopMargin(pxClamped(std::max(0, p.spaceBefore)));
-    f.setBottomMargin(pxClamped(std::max(0, p.spaceAfter)));
     if (p.lineSpacing > 0 && p.lineMultiple)
         f.setLineHeight(std::min(p.lineSpacing * 100.0 / 240.0, 1000.0),
                         QTextBlockFormat::ProportionalHeight);
@@ -389,22 +390,48 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
     return f;
 }
 
-void DocumentBuilder::insertParagraph(QTextCursor& cursor, bool& fresh, const Paragraph& p,
+void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& p,
                                       bool cellStart) {
     QTextBlockFormat bf = blockFormat(p.props);
     if (breakBefore_ && &cursor == &cursor_) {
         bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         breakBefore_ = false;
     }
+    // Word puts the space after one paragraph and the space before the next one after the
+    // other; Qt keeps only the larger of the two margins, so the top margin carries both.
+    // Paragraphs of one style with \contextualspace have none between them.
+    const auto& props = p.props;
+    int32_t before = props.spaceBeforeAuto ? kAutoSpace : std::max(0, props.spaceBefore);
+    int32_t after = props.spaceAfterAuto ? kAutoSpace : std::max(0, props.spaceAfter);
+    int32_t above = 0; // the previous paragraph's space after
+    if (flow.previous) {
+        const bool sameStyle = flow.style == props.style;
+        above = flow.spaceAfter;
+        if (sameStyle && props.contextualSpace)
+            before = 0;
+        if (sameStyle && flow.contextual && above > 0) {
+            above = 0;
+            QTextBlockFormat previous = cursor.blockFormat();
+            previous.setBottomMargin(0);
+            cursor.setBlockFormat(previous);
+        }
+    }
+    bf.setTopMargin(pxClamped(std::min(before + above, kMaxTwips)));
+    bf.setBottomMargin(pxClamped(after));
+    flow.previous = true;
+    flow.style = props.style;
+    flow.spaceAfter = after;
+    flow.contextual = props.contextualSpace;
+
     const QTextCharFormat first =
         p.spans.empty() ? QTextCharFormat() : charFormat(p.spans.front().props);
-    if (fresh) {
+    if (flow.fresh) {
         cursor.setBlockFormat(bf);
         // A cell's first block keeps its char format in the cell's own marker, which holds the
         // cell's format: it must not be overwritten.
         if (!cellStart)
             cursor.setBlockCharFormat(first);
-        fresh = false;
+        flow.fresh = false;
     } else {
         cursor.insertBlock(bf, first);
     }
@@ -481,7 +508,7 @@ constexpr qint64 layoutPasses(int depth) {
 
 void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
                                    double room) {
-    bool fresh = true;
+    Flow flow;
     bool cellStart = true;
     for (const Block& block : blocks) {
         if (block.table) {
@@ -489,28 +516,28 @@ void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<Block>
                 flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
             if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
                 nestingSpent_ += extra;
-                insertTable(cursor, fresh, *block.table, depth, room);
+                insertTable(cursor, flow, *block.table, depth, room);
             } else {
-                insertFlattened(cursor, fresh, *block.table, cellStart);
+                insertFlattened(cursor, flow, *block.table, cellStart);
             }
         } else {
             if (depth <= 1)
                 plainUnits_ += kCellUnits + block.paragraph.text.size();
-            insertParagraph(cursor, fresh, block.paragraph, cellStart);
+            insertParagraph(cursor, flow, block.paragraph, cellStart);
         }
         cellStart = false;
     }
 }
 
-void DocumentBuilder::insertFlattened(QTextCursor& cursor, bool& fresh, const Table& table,
+void DocumentBuilder::insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table,
                                       bool cellStart) {
     for (const Row& row : table.rows)
         for (const Cell& cell : row.cells)
             for (const Block& block : cell.blocks) {
                 if (block.table)
-                    insertFlattened(cursor, fresh, *block.table, cellStart);
+                    insertFlattened(cursor, flow, *block.table, cellStart);
                 else
-                    insertParagraph(cursor, fresh, block.paragraph, cellStart);
+                    insertParagraph(cursor, flow, block.paragraph, cellStart);
                 cellStart = false;
             }
 }
@@ -574,7 +601,7 @@ QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, 
 
 } // namespace
 
-void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table& table, int depth,
+void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth,
                                   double room) {
     if (table.rows.empty())
         return;
@@ -604,7 +631,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table&
         reach[static_cast<size_t>(p.row)] =
             std::max(reach[static_cast<size_t>(p.row)], p.row + p.rowSpan);
 
-    if (!fresh) {
+    if (!flow.fresh) {
         cursor.insertBlock(QTextBlockFormat());
     }
     size_t next = 0; // the first placement not yet inserted
@@ -659,28 +686,30 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table&
         cursor.movePosition(QTextCursor::NextBlock);
         start = stop;
     }
-    fresh = true;
+    flow.fresh = true;
+    flow.previous = false;
 }
 
 void DocumentBuilder::paragraph(const Paragraph& paragraph) {
     plainUnits_ += kCellUnits + paragraph.text.size();
-    insertParagraph(cursor_, fresh_, paragraph);
+    insertParagraph(cursor_, flow_, paragraph);
 }
 
 void DocumentBuilder::table(const Table& table) {
-    insertTable(cursor_, fresh_, table);
+    insertTable(cursor_, flow_, table);
 }
 
 void DocumentBuilder::insertRule() {
     QTextBlockFormat rule;
     rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                      QTextLength(QTextLength::PercentageLength, 100));
-    if (fresh_) {
+    if (flow_.fresh) {
         cursor_.setBlockFormat(rule);
-        fresh_ = false;
+        flow_.fresh = false;
     } else {
         cursor_.insertBlock(rule);
     }
+    flow_.previous = false;
 }
 
 void DocumentBuilder::pageBreak() {
@@ -691,7 +720,7 @@ void DocumentBuilder::pageBreak() {
 void DocumentBuilder::footnotes(const std::vector<Paragraph>& notes) {
     insertRule();
     for (const Paragraph& note : notes)
-        insertParagraph(cursor_, fresh_, note);
+        insertParagraph(cursor_, flow_, note);
 }
 
 } // namespace karnowex::rtf

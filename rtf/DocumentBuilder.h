@@ -60,24 +60,34 @@ public:
     static constexpr qint64 kCellUnits = 256;
 
 private:
+    // One run of blocks: the body, the notes, or one cell.
+    struct Flow {
+        bool fresh = true; // the cursor's block is empty and has not been used yet
+        // The paragraph just before, for the space between the two; none after a table.
+        bool previous = false;
+        int32_t style = 0;
+        int32_t spaceAfter = 0; // twips
+        bool contextual = false;
+    };
+
     QTextCharFormat charFormat(const CharProps& props);
     QTextBlockFormat blockFormat(const ParaProps& props) const;
 
-    void insertParagraph(QTextCursor& cursor, bool& fresh, const Paragraph& paragraph,
+    void insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& paragraph,
                          bool cellStart = false);
     // `depth` counts the tables around the cursor; `room` is the width in pixels that a table
     // there may take, 0 when the viewer's width decides.
     void insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
                       double room);
-    void insertTable(QTextCursor& cursor, bool& fresh, const Table& table, int depth = 0,
+    void insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth = 0,
                      double room = 0);
-    void insertFlattened(QTextCursor& cursor, bool& fresh, const Table& table, bool cellStart);
+    void insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table, bool cellStart);
     QTextImageFormat imageFormat(int picture);
     void insertRule();
 
     QTextDocument& document_;
     QTextCursor cursor_;
-    bool fresh_ = true;    // the cursor's block is empty and has not been used yet
+    Flow flow_;
     bool editing_ = false; // the cursor's edit block is open
     const Resources* resources_ = nullptr;
     std::unordered_map<CharProps, QTextCharFormat, CharPropsHash> formats_;

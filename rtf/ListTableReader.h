@@ -27,6 +27,8 @@ public:
 
     // Counts the paragraph in its list, and gives it its label if it has none of its own.
     void numberParagraph(Paragraph& p, const ParaProps& props, const CharProps& chr);
+    // A paragraph that is not shown: its \listtext, if any, is not the next one's.
+    void skipParagraph() { listTextSeen_ = false; }
 
 private:
     void levelUnit(bool unicode, char32_t value);

@@ -27,6 +27,11 @@ namespace karnowex::rtf {
 
 namespace {
 
+enum class ParaBorder : uint8_t { None, Top, Left, Bottom, Right, Box };
+
+// \trpaddf* and \clpadf* say which unit their side's padding is in; 3 is twips.
+constexpr int32_t kPaddingTwips = 3;
+
 class Reader {
 public:
     explicit Reader(Builder& builder) : builder_(builder) {
@@ -494,7 +499,8 @@ private:
             }
             break;
         case Word::Fs:
-            c.halfPoints = std::clamp(value, 2, 3276);
+            if (value > 0)
+                c.halfPoints = std::clamp(value, 2, 3276);
             break;
         case Word::Cf:
             c.colour = value;
@@ -505,10 +511,10 @@ private:
             c.background = value;
             break;
         // Paragraphs.
-        case Word::Pard: {
+        case Word::Pard:
             p = ParaProps{};
+            paraBorder_ = ParaBorder::None;
             break;
-        }
         case Word::Ql:
             p.alignment = Alignment::Left;
             break;
@@ -545,6 +551,15 @@ private:
         case Word::Slmult:
             p.lineMultiple = on;
             break;
+        case Word::Contextualspace:
+            p.contextualSpace = true;
+            break;
+        case Word::Sbauto:
+            p.spaceBeforeAuto = on;
+            break;
+        case Word::Saauto:
+            p.spaceAfterAuto = on;
+            break;
         case Word::Pagebb:
             p.pageBreakBefore = on;
             break;
@@ -566,13 +581,37 @@ private:
         case Word::Tqdec:
             tabKind_ = TabKind::Decimal;
             break;
+        case Word::Tldot:
+            tabLeader_ = TabLeader::Dots;
+            break;
+        case Word::Tlmdot:
+            tabLeader_ = TabLeader::MiddleDots;
+            break;
+        case Word::Tlhyph:
+            tabLeader_ = TabLeader::Hyphens;
+            break;
+        case Word::Tlul:
+            tabLeader_ = TabLeader::Underline;
+            break;
+        case Word::Tlth:
+            tabLeader_ = TabLeader::Thick;
+            break;
+        case Word::Tleq:
+            tabLeader_ = TabLeader::Equals;
+            break;
         case Word::Tx:
-        case Word::Tb:
             if (p.tabCount < kMaxTabStops) {
                 p.tabKinds[p.tabCount] = tabKind_;
+                p.tabLeaders[p.tabCount] = tabLeader_;
                 p.tabs[p.tabCount++] = value;
             }
             tabKind_ = TabKind::Left;
+            tabLeader_ = TabLeader::None;
+            break;
+        case Word::Tb:
+            // A bar tab draws a line down the paragraph; the text's tabs pass it by.
+            tabKind_ = TabKind::Left;
+            tabLeader_ = TabLeader::None;
             break;
         case Word::Intbl:
             p.inTable = true;
@@ -594,6 +633,33 @@ private:
             break;
         case Word::Trgaph:
             rowDef().gap = value;
+            break;
+        case Word::Trrh:
+            rowDef().height = value;
+            break;
+        case Word::Trpaddl:
+        case Word::Trpaddt:
+        case Word::Trpaddr:
+        case Word::Trpaddb:
+            rowDef().padding.twips[paddingSide(word.word)] = value;
+            break;
+        case Word::Trpaddfl:
+        case Word::Trpaddft:
+        case Word::Trpaddfr:
+        case Word::Trpaddfb:
+            rowDef().padding.set[paddingSide(word.word)] = value == kPaddingTwips;
+            break;
+        case Word::Clpadl:
+        case Word::Clpadt:
+        case Word::Clpadr:
+        case Word::Clpadb:
+            cellDef_.padding.twips[paddingSide(word.word)] = value;
+            break;
+        case Word::Clpadfl:
+        case Word::Clpadft:
+        case Word::Clpadfr:
+        case Word::Clpadfb:
+            cellDef_.padding.set[paddingSide(word.word)] = value == kPaddingTwips;
             break;
         case Word::Trleft:
             rowDef().left = value;
@@ -683,11 +749,19 @@ private:
             border_ = &rowDef().vertical;
             break;
         case Word::Brdrt:
+            beginParagraphBorder(ParaBorder::Top);
+            break;
         case Word::Brdrl:
+            beginParagraphBorder(ParaBorder::Left);
+            break;
         case Word::Brdrb:
+            beginParagraphBorder(ParaBorder::Bottom);
+            break;
         case Word::Brdrr:
+            beginParagraphBorder(ParaBorder::Right);
+            break;
         case Word::Box:
-            border_ = nullptr; // paragraph borders are not shown
+            beginParagraphBorder(ParaBorder::Box);
             break;
         case Word::Brdrs:
         case Word::Brdrth:
@@ -707,16 +781,13 @@ private:
         case Word::Brdrnone:
         case Word::Brdrnil:
         case Word::Brdrtbl:
-            if (border_)
-                *border_ = Border{};
+            editBorders([](Border& b) { b = Border{}; });
             break;
         case Word::Brdrw:
-            if (border_)
-                border_->width = std::clamp(value, 0, 300);
+            editBorders([&](Border& b) { b.width = std::clamp(value, 0, 300); });
             break;
         case Word::Brdrcf:
-            if (border_)
-                border_->colour = value;
+            editBorders([&](Border& b) { b.colour = value; });
             break;
         default:
             if (word.kind == WordKind::Character)
@@ -786,6 +857,16 @@ private:
 
     void endParagraph() {
         GroupState& s = state();
+        // A hidden paragraph mark joins the paragraph to the next one, as Word shows it; a
+        // paragraph hidden whole takes no line at all.
+        if (s.chr.hidden) {
+            Paragraph& p = target();
+            if (p.empty()) {
+                p.clear();
+                lists_.skipParagraph();
+            }
+            return;
+        }
         if (s.footnote) {
             Paragraph& note = footnotes_.paragraph();
             lists_.numberParagraph(note, s.para, s.chr);
@@ -852,6 +933,7 @@ private:
         rowDef() = RowDef{};
         cellDef_ = CellDef{};
         border_ = nullptr;
+        paraBorder_ = ParaBorder::None;
     }
 
     void endCellDef(int32_t right) {
@@ -863,14 +945,80 @@ private:
             row.cells.back().right = right;
         cellDef_ = CellDef{};
         border_ = nullptr;
+        paraBorder_ = ParaBorder::None;
     }
 
     void setBorderStyle(uint8_t style) {
-        if (!border_)
+        editBorders([&](Border& b) {
+            b.style = style;
+            if (b.width == 0)
+                b.width = 10;
+        });
+    }
+
+    // The border words after \brdrt ... \box describe the current paragraph's borders; the
+    // paragraph's state lives on the group stack, so it is found again for each word.
+    void beginParagraphBorder(ParaBorder side) {
+        border_ = nullptr;
+        paraBorder_ = side;
+        if (side == ParaBorder::Box) {
+            ParaProps& p = state().para;
+            p.borderTop = p.borderLeft = p.borderBottom = p.borderRight = Border{};
+        }
+    }
+
+    template <typename Edit> void editBorders(Edit edit) {
+        if (border_) {
+            edit(*border_);
             return;
-        border_->style = style;
-        if (border_->width == 0)
-            border_->width = 10;
+        }
+        ParaProps& p = state().para;
+        switch (paraBorder_) {
+        case ParaBorder::None:
+            break;
+        case ParaBorder::Top:
+            edit(p.borderTop);
+            break;
+        case ParaBorder::Left:
+            edit(p.borderLeft);
+            break;
+        case ParaBorder::Bottom:
+            edit(p.borderBottom);
+            break;
+        case ParaBorder::Right:
+            edit(p.borderRight);
+            break;
+        case ParaBorder::Box:
+            edit(p.borderTop);
+            edit(p.borderLeft);
+            edit(p.borderBottom);
+            edit(p.borderRight);
+            break;
+        }
+    }
+
+    // Word writes \clpadl for the top and \clpadt for the left padding of a cell (and their
+    // units likewise), the other way round from \trpadd*.
+    static Padding::Side paddingSide(Word word) {
+        switch (word) {
+        case Word::Trpaddl:
+        case Word::Trpaddfl:
+        case Word::Clpadt:
+        case Word::Clpadft:
+            return Padding::Left;
+        case Word::Trpaddt:
+        case Word::Trpaddft:
+        case Word::Clpadl:
+        case Word::Clpadfl:
+            return Padding::Top;
+        case Word::Trpaddr:
+        case Word::Trpaddfr:
+        case Word::Clpadr:
+        case Word::Clpadfr:
+            return Padding::Right;
+        default:
+            return Padding::Bottom;
+        }
     }
 
     void finish() {
@@ -908,8 +1056,10 @@ private:
     TableAssembler tables_{builder_};
     int rowDepth_ = 1; // the nesting level whose row \trowd is defining
     CellDef cellDef_;
-    Border* border_ = nullptr;
-    TabKind tabKind_ = TabKind::Left; // for the next \tx
+    Border* border_ = nullptr;                 // of a cell or row, for the \brdr* words that follow
+    ParaBorder paraBorder_ = ParaBorder::None; // else the paragraph's side they describe
+    TabKind tabKind_ = TabKind::Left;          // for the next \tx
+    TabLeader tabLeader_ = TabLeader::None;
 };
 
 } // namespace

@@ -1,9 +1,12 @@
 // Character and paragraph formats as the built document carries them, and styles.
 #include "RtfTestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -58,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"font", R"({\f1 X})",
                  [](auto& f) { return f.fontFamilies().toStringList() == QStringList{"Arial"}; }},
         CharCase{"size", R"({\fs40 X})", [](auto& f) { return f.fontPointSize() == 20; }},
+        // No size at all is no size Word could show: the text keeps the size it had.
+        CharCase{"size_zero", R"({\fs28{\fs0 X}})",
+                 [](auto& f) { return f.fontPointSize() == 14; }},
         CharCase{"colour", R"({\cf1 X})",
                  [](auto& f) { return f.foreground().color() == QColor(255, 0, 0); }},
         CharCase{"highlight", R"({\highlight3 X})",
@@ -183,6 +189,62 @@ TEST(Styles, LoopsAreCut) {
     EXPECT_EQ(charFormatAt(*document, "X").fontWeight(), QFont::Bold);
     EXPECT_TRUE(charFormatAt(*document, "X").fontItalic());
     EXPECT_TRUE(charFormatAt(*document, "Y").fontUnderline());
+}
+
+// The space Qt's layout leaves between the last line of `above` and the first of `below`.
+double gapBetween(QTextDocument& document, const QString& above, const QString& below) {
+    document.setTextWidth(600);
+    (void)document.documentLayout()->documentSize();
+    const auto lineTop = [&](const QString& word, bool last) {
+        const QTextBlock block = document.find(word).block();
+        const QTextLayout* layout = block.layout();
+        const QTextLine line = layout->lineAt(last ? layout->lineCount() - 1 : 0);
+        return layout->position().y() + line.y() + (last ? line.height() : 0);
+    };
+    return lineTop(below, false) - lineTop(above, true);
+}
+
+struct SpacingCase {
+    const char* name;
+    const char* rtf; // paragraphs A and B, in that order
+    double gap;      // pixels between them
+};
+
+void PrintTo(const SpacingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Spacing : public testing::TestWithParam<SpacingCase> {};
+
+TEST_P(Spacing, BetweenTwoParagraphs) {
+    const auto document = build(doc(GetParam().rtf));
+    EXPECT_NEAR(gapBetween(*document, "A", "B"), GetParam().gap, 0.1); // Qt rounds to 1/64 px
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, Spacing,
+    testing::Values(
+        // Word adds the space after one paragraph to the space before the next.
+        SpacingCase{"after_and_before_add_up", R"(\pard\sa300 A\par\pard\sb150 B\par)", 30},
+        SpacingCase{"contextual_same_style",
+                    R"(\pard\s1\sa300\contextualspace A\par\pard\s1\sb150\contextualspace B\par)",
+                    0},
+        SpacingCase{"contextual_other_style",
+                    R"(\pard\s1\sa300\contextualspace A\par\pard\s2\sb150\contextualspace B\par)",
+                    30},
+        // Only the paragraph that asks for it loses its own space.
+        SpacingCase{"contextual_on_the_first_only",
+                    R"(\pard\s1\sa300\contextualspace A\par\pard\s1\sb150 B\par)", 10},
+        SpacingCase{"auto_space", R"(\pard\sa300\saauto1 A\par\pard\sb150\sbauto1 B\par)",
+                    280.0 * 2 / 15},
+        // A hidden paragraph mark joins its paragraph to the next; hidden paragraphs take no
+        // line at all.
+        SpacingCase{"hidden_paragraph_takes_no_line",
+                    R"(\pard A\par{\v\pard hidden\par}{\v\pard\par}\pard B\par)", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Spacing, HiddenParagraphMarkJoinsTheNextParagraph) {
+    EXPECT_EQ(textOf(doc(R"(\pard A {\v\par}B\par\pard C\par)")).trimmed(), "A B\nC");
 }
 
 } // namespace
