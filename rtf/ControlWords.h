@@ -226,7 +226,6 @@ enum class WordKind : uint8_t {
     X(Clpadft, "clpadft", Value, 0)                                                                \
     X(Clpadfb, "clpadfb", Value, 0)                                                                \
     X(Clpadfr, "clpadfr", Value, 0)                                                                \
-    X(Brsp, "brsp", Value, 0)                                                                      \
     X(Cellx, "cellx", Value, 0)                                                                    \
     X(Cell, "cell", Flag, 0)                                                                       \
     X(Row, "row", Flag, 0)                                                                         \

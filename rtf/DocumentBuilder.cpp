@@ -4,9 +4,11 @@
 #include "rtf/PictureDocument.h"
 #include "rtf/Pictures.h"
 
+#include <QFontMetricsF>
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -81,6 +83,8 @@ QColor shade(int32_t background, int32_t foreground, int32_t shading,
     return back;
 }
 
+} // namespace
+
 // Where each cell of a table sits on the table's grid of columns.
 struct Placement {
     int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
@@ -94,6 +98,8 @@ struct Layout {
     double left = 0;
     std::vector<Placement> cells;
 };
+
+namespace {
 
 // The grid is every cell edge of every row, so rows with different column boundaries line up
 // as the word processor drew them. Too many edges (a hostile \cellx list) are snapped to a
@@ -544,22 +550,63 @@ void DocumentBuilder::insertFlattened(QTextCursor& cursor, Flow& flow, const Tab
 
 namespace {
 
+// The four borders of a cell; no top border when `top` is null.
+void setBorders(QTextTableCellFormat& cf, const Border* top, const Border& left,
+                const Border& bottom, const Border& right, const std::vector<QColor>& colours) {
+    const auto border = [&](const Border& b, auto setWidth, auto setStyle, auto setBrush) {
+        if (b.style == 0 || b.width <= 0)
+            return;
+        const bool known = b.colour > 0 && b.colour < static_cast<int32_t>(colours.size()) &&
+                           colours[static_cast<size_t>(b.colour)].isValid();
+        (cf.*setWidth)(std::max(1.0, px(b.width)));
+        (cf.*setStyle)(qtBorderStyle(b.style));
+        (cf.*setBrush)(known ? colours[static_cast<size_t>(b.colour)] : QColor(Qt::black));
+    };
+    if (top)
+        border(*top, &QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setTopBorderStyle,
+               &QTextTableCellFormat::setTopBorderBrush);
+    border(left, &QTextTableCellFormat::setLeftBorder, &QTextTableCellFormat::setLeftBorderStyle,
+           &QTextTableCellFormat::setLeftBorderBrush);
+    border(bottom, &QTextTableCellFormat::setBottomBorder,
+           &QTextTableCellFormat::setBottomBorderStyle,
+           &QTextTableCellFormat::setBottomBorderBrush);
+    border(right, &QTextTableCellFormat::setRightBorder, &QTextTableCellFormat::setRightBorderStyle,
+           &QTextTableCellFormat::setRightBorderBrush);
+}
+
+bool hasBorders(const ParaProps& p) {
+    const auto shown = [](const Border& b) { return b.style != 0 && b.width > 0; };
+    return shown(p.borderTop) || shown(p.borderLeft) || shown(p.borderBottom) ||
+           shown(p.borderRight);
+}
+
+bool sameBox(const ParaProps& a, const ParaProps& b) {
+    return a.borderTop == b.borderTop && a.borderLeft == b.borderLeft &&
+           a.borderBottom == b.borderBottom && a.borderRight == b.borderRight &&
+           a.leftIndent == b.leftIndent && a.rightIndent == b.rightIndent;
+}
+
 // Padding from \trgaph, shading, the four borders and the vertical alignment of one cell. The
 // first row of a piece that continues a split table leaves its top border to the row above, so
 // the seam is one line, not two.
 QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, int rows,
                                 int columns, bool continues) {
     QTextTableCellFormat cf;
+    // A side's padding is the cell's own (\clpad*), else the row's (\trpadd*), else half the
+    // gap between cells (\trgaph) at the left and right.
     const double gap = p.rowDef && p.rowDef->gap > 0 ? std::min(px(p.rowDef->gap), 100.0) : 2.0;
-    cf.setLeftPadding(gap);
-    cf.setRightPadding(gap);
-    const auto& colours = resources.colours;
-    const auto colour = [&](int32_t i, QColor fallback) {
-        return i > 0 && i < static_cast<int32_t>(colours.size()) &&
-                       colours[static_cast<size_t>(i)].isValid()
-                   ? colours[static_cast<size_t>(i)]
-                   : fallback;
+    const auto padding = [&](Padding::Side side, double fallback) {
+        for (const Padding* own :
+             {p.def ? &p.def->padding : nullptr, p.rowDef ? &p.rowDef->padding : nullptr})
+            if (own && own->set[side])
+                return std::clamp(px(own->twips[side]), 0.0, 100.0);
+        return fallback;
     };
+    cf.setLeftPadding(padding(Padding::Left, gap));
+    cf.setRightPadding(padding(Padding::Right, gap));
+    cf.setTopPadding(padding(Padding::Top, 0));
+    cf.setBottomPadding(padding(Padding::Bottom, 0));
+    const auto& colours = resources.colours;
     const CellDef none;
     const CellDef& d = p.def ? *p.def : none;
     if (const QColor back = shade(d.background, d.foreground, d.shading, colours); back.isValid())
@@ -575,23 +622,7 @@ QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, 
     const Border& bottom = pick(d.bottom, p.row + p.rowSpan >= rows ? r.bottom : r.horizontal);
     const Border& left = pick(d.left, p.column == 0 ? r.left_ : r.vertical);
     const Border& right = pick(d.right_, p.column + p.columnSpan >= columns ? r.right : r.vertical);
-    const auto border = [&](const Border& b, auto setWidth, auto setStyle, auto setBrush) {
-        if (b.style == 0 || b.width <= 0)
-            return;
-        (cf.*setWidth)(std::max(1.0, px(b.width)));
-        (cf.*setStyle)(qtBorderStyle(b.style));
-        (cf.*setBrush)(colour(b.colour, Qt::black));
-    };
-    if (!continues)
-        border(top, &QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setTopBorderStyle,
-               &QTextTableCellFormat::setTopBorderBrush);
-    border(left, &QTextTableCellFormat::setLeftBorder, &QTextTableCellFormat::setLeftBorderStyle,
-           &QTextTableCellFormat::setLeftBorderBrush);
-    border(bottom, &QTextTableCellFormat::setBottomBorder,
-           &QTextTableCellFormat::setBottomBorderStyle,
-           &QTextTableCellFormat::setBottomBorderBrush);
-    border(right, &QTextTableCellFormat::setRightBorder, &QTextTableCellFormat::setRightBorderStyle,
-           &QTextTableCellFormat::setRightBorderBrush);
+    setBorders(cf, continues ? nullptr : &top, left, bottom, right, colours);
     if (d.verticalAlignment == VerticalAlignment::Centre)
         cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     else if (d.verticalAlignment == VerticalAlignment::Bottom)
@@ -600,6 +631,44 @@ QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, 
 }
 
 } // namespace
+
+// Qt has no row heights: a row that must be at least \trrh high gets the missing height as
+// padding of its cells, above or below the text as the cell aligns it. The text's height is
+// measured with its fonts, a line per paragraph and per width of the cell it fills.
+void DocumentBuilder::fillRowHeight(QTextTableCellFormat& cf, const Placement& p,
+                                    const Layout& layout) {
+    double width = -cf.leftPadding() - cf.rightPadding();
+    for (int c = p.column; c < p.column + p.columnSpan; ++c)
+        width += layout.widths[static_cast<size_t>(c)];
+    double height = cf.topPadding() + cf.bottomPadding();
+    for (const Block& block : p.cell->blocks) {
+        if (block.table || block.paragraph.text.size() > kMaxMeasuredCell)
+            return; // far taller than any row height would make it
+        const Paragraph& paragraph = block.paragraph;
+        const CharProps& props =
+            paragraph.spans.empty() ? CharProps{} : paragraph.spans.front().props;
+        const QFontMetricsF metrics(charFormat(props).font());
+        const double advance = metrics.horizontalAdvance(paragraph.text);
+        const double lines = width > 1 ? std::max(1.0, std::ceil(advance / width)) : 1;
+        height += lines * metrics.height() + pxClamped(std::max(0, paragraph.props.spaceBefore)) +
+                  pxClamped(std::max(0, paragraph.props.spaceAfter));
+    }
+    const double missing = pxClamped(std::abs(p.rowDef->height)) - height;
+    if (missing <= 0)
+        return;
+    switch (p.def ? p.def->verticalAlignment : VerticalAlignment::Top) {
+    case VerticalAlignment::Top:
+        cf.setBottomPadding(cf.bottomPadding() + missing);
+        break;
+    case VerticalAlignment::Centre:
+        cf.setTopPadding(cf.topPadding() + missing / 2);
+        cf.setBottomPadding(cf.bottomPadding() + missing / 2);
+        break;
+    case VerticalAlignment::Bottom:
+        cf.setTopPadding(cf.topPadding() + missing);
+        break;
+    }
+}
 
 void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth,
                                   double room) {
@@ -650,8 +719,12 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
         tf.setMargin(0);
         tf.setColumnWidthConstraints(widths);
         tf.setAlignment(qtAlignment(table.rows[static_cast<size_t>(start)].def.alignment));
+        // A table may stand out into the page's margin (Word's \trleft-108 puts the text of the
+        // first cell where the paragraphs' text begins), here as far as the document's margin.
         if (layout.left > 0)
             tf.setLeftMargin(layout.left);
+        else if (layout.left < 0 && depth == 1)
+            tf.setLeftMargin(std::max(layout.left, -document_.documentMargin()));
         QTextTable* t = cursor.insertTable(stop - start, columns, tf);
         size_t last = next;
         while (last < layout.cells.size() && layout.cells[last].row < stop)
@@ -659,8 +732,11 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
         // Formats first: setting a cell's format replaces the spans that merging stores in it.
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
-            t->cellAt(p.row - start, p.column)
-                .setFormat(cellFormat(p, *resources_, rows, columns, start > 0 && p.row == start));
+            QTextTableCellFormat cf =
+                cellFormat(p, *resources_, rows, columns, start > 0 && p.row == start);
+            if (p.rowDef && p.rowDef->height != 0 && p.rowSpan == 1 && p.cell)
+                fillRowHeight(cf, p, layout);
+            t->cellAt(p.row - start, p.column).setFormat(cf);
         }
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
@@ -692,14 +768,59 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
 
 void DocumentBuilder::paragraph(const Paragraph& paragraph) {
     plainUnits_ += kCellUnits + paragraph.text.size();
+    if (hasBorders(paragraph.props)) {
+        insertBoxed(paragraph);
+        return;
+    }
+    box_.reset();
     insertParagraph(cursor_, flow_, paragraph);
 }
 
+// Paragraphs with borders (\brdrt ... \box) go into a table of one cell that draws them, one
+// box for a run of paragraphs with the same borders and indents, as Word draws them. The box
+// spans the paragraphs' indents; the text inside keeps its first-line indent.
+void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
+    const ParaProps& props = paragraph.props;
+    if (!box_ || !sameBox(box_->props, props)) {
+        QTextTableCellFormat cf;
+        setBorders(cf, &props.borderTop, props.borderLeft, props.borderBottom, props.borderRight,
+                   resources_->colours);
+        cf.setLeftPadding(2);
+        cf.setRightPadding(2);
+        cf.setTopPadding(1);
+        cf.setBottomPadding(1);
+        QTextTableFormat tf;
+        tf.setBorder(0);
+        tf.setBorderCollapse(true);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(0);
+        tf.setMargin(0);
+        tf.setLeftMargin(pxClamped(std::max(0, props.leftIndent)));
+        tf.setRightMargin(pxClamped(std::max(0, props.rightIndent)));
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 100)});
+        if (!flow_.fresh)
+            cursor_.insertBlock(QTextBlockFormat());
+        QTextTable* t = cursor_.insertTable(1, 1, tf);
+        t->cellAt(0, 0).setFormat(cf);
+        box_ = Box{props, t->cellAt(0, 0).firstCursorPosition(), Flow{}};
+        cursor_ = t->lastCursorPosition();
+        cursor_.movePosition(QTextCursor::NextBlock);
+        flow_ = Flow{};
+    }
+    Paragraph inside = paragraph;
+    inside.props.leftIndent = 0;
+    inside.props.rightIndent = 0;
+    insertParagraph(box_->cursor, box_->flow, inside, box_->flow.fresh);
+}
+
 void DocumentBuilder::table(const Table& table) {
+    box_.reset();
     insertTable(cursor_, flow_, table);
 }
 
 void DocumentBuilder::insertRule() {
+    box_.reset();
     QTextBlockFormat rule;
     rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                      QTextLength(QTextLength::PercentageLength, 100));

@@ -6,6 +6,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -13,8 +14,12 @@
 
 class QTextDocument;
 class QTextTable;
+class QTextTableCellFormat;
 
 namespace karnowex::rtf {
+
+struct Placement;
+struct Layout;
 
 // Builds what the viewer shows into a QTextDocument, appending at its end. Pictures are handed
 // to the document as their undecoded bytes with their shown size set, so layout never decodes
@@ -82,12 +87,23 @@ private:
     void insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth = 0,
                      double room = 0);
     void insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table, bool cellStart);
+    void insertBoxed(const Paragraph& paragraph);
+    void fillRowHeight(QTextTableCellFormat& cf, const Placement& placement, const Layout& layout);
+    // A cell with more text than this is taller than a row height would make it.
+    static constexpr qsizetype kMaxMeasuredCell = 400;
     QTextImageFormat imageFormat(int picture);
     void insertRule();
 
     QTextDocument& document_;
     QTextCursor cursor_;
     Flow flow_;
+    // The box that bordered paragraphs go into, while they come one after another.
+    struct Box {
+        ParaProps props;
+        QTextCursor cursor;
+        Flow flow;
+    };
+    std::optional<Box> box_;
     bool editing_ = false; // the cursor's edit block is open
     const Resources* resources_ = nullptr;
     std::unordered_map<CharProps, QTextCharFormat, CharPropsHash> formats_;
