@@ -3,6 +3,7 @@
 #include "rtf/CodePages.h"
 #include "rtf/PictureDocument.h"
 #include "rtf/Pictures.h"
+#include "rtf/RightTabs.h"
 
 #include <QFontMetricsF>
 #include <QTextDocument>
@@ -313,6 +314,80 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
     return f;
 }
 
+namespace {
+
+struct TabStop {
+    int32_t position = 0; // twips from where the first line starts
+    TabKind kind = TabKind::Left;
+    TabLeader leader = TabLeader::None;
+};
+
+struct TabStops {
+    std::array<TabStop, kMaxTabStops + 1> stops{};
+    int count = 0;
+    bool leaders = false;   // any stop has one
+    bool rightTabs = false; // any stop is right-aligned
+};
+
+// The paragraph's tab stops in order along the line. RTF measures them from the paragraphs'
+// common left edge; Qt from where the first line starts, first-line indent included. Tabs stand
+// mostly on first lines (list labels, contents lines, signature lines), so the stops are placed
+// for the first line.
+TabStops tabStops(const ParaProps& p) {
+    TabStops out;
+    const int32_t origin =
+        std::clamp(p.leftIndent, 0, kMaxTwips) + std::clamp(p.firstIndent, -kMaxTwips, kMaxTwips);
+    bool atTextEdge = false;
+    for (int i = 0; i < p.tabCount; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (p.tabs[at] <= origin || p.tabs[at] > kMaxTwips)
+            continue;
+        const TabStop stop{p.tabs[at] - origin, p.tabKinds[at], p.tabLeaders[at]};
+        out.stops[static_cast<size_t>(out.count++)] = stop;
+        out.leaders = out.leaders || stop.leader != TabLeader::None;
+        out.rightTabs = out.rightTabs || stop.kind == TabKind::Right;
+        atTextEdge = atTextEdge || stop.position == -p.firstIndent;
+    }
+    // A hanging indent also stops a tab where the text's left edge is, as word processors do
+    // for list labels.
+    if (p.firstIndent < 0 && p.leftIndent > 0 && !atTextEdge)
+        out.stops[static_cast<size_t>(out.count++)] =
+            TabStop{std::min(-p.firstIndent, kMaxTwips), TabKind::Left, TabLeader::None};
+    std::stable_sort(out.stops.begin(), out.stops.begin() + out.count,
+                     [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
+    return out;
+}
+
+// A tab that reaches a stop with a leader carries the leader as its underline, which Qt draws
+// along the whole of the tab's space: dots, dashes or a line.
+QTextCharFormat leaderFormat(QTextCharFormat format, TabLeader leader) {
+    switch (leader) {
+    case TabLeader::None:
+        break;
+    case TabLeader::Dots:
+    case TabLeader::MiddleDots:
+        format.setUnderlineStyle(QTextCharFormat::DotLine);
+        break;
+    case TabLeader::Hyphens:
+        format.setUnderlineStyle(QTextCharFormat::DashUnderline);
+        break;
+    case TabLeader::Underline:
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        break;
+    case TabLeader::Thick:
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        format.setFontWeight(QFont::Black);
+        break;
+    case TabLeader::Equals:
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        format.setFontStrikeOut(true);
+        break;
+    }
+    return format;
+}
+
+} // namespace
+
 QTextBlockFormat DocumentBuilder::blockFormat(const ParaProps& p) const {
     QTextBlockFormat f;
     f.setAlignment(qtAlignment(p.alignment));
@@ -335,34 +410,18 @@ QTextBlockFormat DocumentBuilder::blockFormat(const ParaProps& p) const {
     if (const QColor back = shade(p.background, p.foreground, p.shading, resources_->colours);
         back.isValid())
         f.setBackground(back);
-    // RTF measures tab stops from the paragraphs' common left edge; Qt from where the first
-    // line starts, first-line indent included. Tabs stand mostly on first lines (list labels,
-    // contents lines), so the stops are placed for the first line.
-    const int32_t origin =
-        std::clamp(p.leftIndent, 0, kMaxTwips) + std::clamp(p.firstIndent, -kMaxTwips, kMaxTwips);
-    QList<QTextOption::Tab> tabs;
-    for (int i = 0; i < p.tabCount; ++i) {
-        if (p.tabs[static_cast<size_t>(i)] <= origin || p.tabs[static_cast<size_t>(i)] > kMaxTwips)
-            continue;
+    const TabStops stops = tabStops(p);
+    if (stops.count > 0) {
         static constexpr QTextOption::TabType kTypes[] = {
             QTextOption::LeftTab, QTextOption::RightTab, QTextOption::CenterTab,
             QTextOption::DelimiterTab};
-        tabs.append(QTextOption::Tab(
-            px(p.tabs[static_cast<size_t>(i)] - origin),
-            kTypes[static_cast<int>(p.tabKinds[static_cast<size_t>(i)])],
-            p.tabKinds[static_cast<size_t>(i)] == TabKind::Decimal ? QChar(u',') : QChar()));
-    }
-    // A hanging indent also stops a tab where the text's left edge is, as word processors do
-    // for list labels.
-    if (p.firstIndent < 0 && p.leftIndent > 0 &&
-        std::none_of(tabs.begin(), tabs.end(),
-                     [&](const QTextOption::Tab& t) { return t.position == px(-p.firstIndent); }))
-        tabs.append(QTextOption::Tab(pxClamped(-p.firstIndent), QTextOption::LeftTab));
-    if (!tabs.isEmpty()) {
-        std::sort(tabs.begin(), tabs.end(),
-                  [](const QTextOption::Tab& a, const QTextOption::Tab& b) {
-                      return a.position < b.position;
-                  });
+        QList<QTextOption::Tab> tabs;
+        tabs.reserve(stops.count);
+        for (int i = 0; i < stops.count; ++i) {
+            const TabStop& stop = stops.stops[static_cast<size_t>(i)];
+            tabs.append(QTextOption::Tab(px(stop.position), kTypes[static_cast<int>(stop.kind)],
+                                         stop.kind == TabKind::Decimal ? QChar(u',') : QChar()));
+        }
         f.setTabPositions(tabs);
     }
     return f;
@@ -455,6 +514,50 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         blockCharacters = 0;
         blockRuns = 0;
     };
+    // The n-th tab of the paragraph goes to its n-th stop, as tabs do on one line. A tab to a
+    // right stop in the body's own flow is an object that keeps the line whole (RightTabs.h);
+    // in a cell, where the width is the cell's, Qt's own tab stands.
+    const TabStops stops = tabStops(p.props);
+    const bool rightTabs = stops.rightTabs && &cursor == &cursor_;
+    int tabs = 0;
+    const auto insertText = [&](qsizetype from, qsizetype length, const QTextCharFormat& format) {
+        if (!stops.leaders && !rightTabs) {
+            cursor.insertText(QString::fromRawData(p.text.constData() + from, length), format);
+            return;
+        }
+        const qsizetype stop = from + length;
+        qsizetype start = from;
+        for (qsizetype at = from; at < stop; ++at) {
+            if (p.text[at] != u'\t')
+                continue;
+            const int reached = tabs++;
+            if (reached >= stops.count)
+                continue;
+            const TabStop& to = stops.stops[static_cast<size_t>(reached)];
+            const bool right = rightTabs && to.kind == TabKind::Right;
+            if (!right && to.leader == TabLeader::None)
+                continue;
+            if (at > start)
+                cursor.insertText(QString::fromRawData(p.text.constData() + start, at - start),
+                                  format);
+            if (right) {
+                if (!rightTabsRegistered_) {
+                    registerRightTabs(document_);
+                    rightTabsRegistered_ = true;
+                }
+                // The space keeps the words apart in the document's plain text.
+                cursor.insertText(QStringLiteral(" "), format);
+                cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                                  rightTabFormat(format, px(to.position), to.leader));
+            } else {
+                cursor.insertText(QStringLiteral("\t"), leaderFormat(format, to.leader));
+            }
+            start = at + 1;
+        }
+        if (stop > start)
+            cursor.insertText(QString::fromRawData(p.text.constData() + start, stop - start),
+                              format);
+    };
     const qsizetype size = p.text.size();
     for (size_t i = 0; i < p.spans.size(); ++i) {
         const Span& span = p.spans[i];
@@ -478,7 +581,7 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
                 if (space >= at + take / 2)
                     take = space + 1 - at;
             }
-            cursor.insertText(QString::fromRawData(p.text.constData() + at, take), format);
+            insertText(at, take, format);
             at += take;
             blockCharacters += take;
             ++blockRuns;

@@ -247,5 +247,58 @@ TEST(Spacing, HiddenParagraphMarkJoinsTheNextParagraph) {
     EXPECT_EQ(textOf(doc(R"(\pard A {\v\par}B\par\pard C\par)")).trimmed(), "A B\nC");
 }
 
+// The format of the n-th tab character of the document.
+QTextCharFormat tabFormat(const QTextDocument& document, int n) {
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    for (int i = 0; i <= n; ++i)
+        cursor = document.find(QStringLiteral("\t"), cursor);
+    return cursor.charFormat();
+}
+
+// Leaders of tabs that Qt's own tab stops place: the tab carries the leader as its underline,
+// and a tab before a stop without a leader stays plain, as does the text.
+TEST(Tabs, LeadersFollowTheirStops) {
+    const struct {
+        const char* leader;
+        QTextCharFormat::UnderlineStyle style;
+    } cases[] = {{R"(\tldot)", QTextCharFormat::DotLine},
+                 {R"(\tlmdot)", QTextCharFormat::DotLine},
+                 {R"(\tlhyph)", QTextCharFormat::DashUnderline},
+                 {R"(\tlul)", QTextCharFormat::SingleUnderline},
+                 {R"(\tlth)", QTextCharFormat::SingleUnderline},
+                 {R"(\tleq)", QTextCharFormat::SingleUnderline}};
+    for (const auto& c : cases) {
+        const auto document = build(
+            doc(std::string(R"(\pard\tx1000)") + c.leader + R"(\tx5000 No\tab Item\tab Page\par)"));
+        EXPECT_EQ(tabFormat(*document, 0).underlineStyle(), QTextCharFormat::NoUnderline);
+        EXPECT_EQ(tabFormat(*document, 1).underlineStyle(), c.style) << c.leader;
+        EXPECT_FALSE(charFormatAt(*document, "Page").fontUnderline());
+    }
+}
+
+// Where the last character of `word` ends on its line, and how many lines its paragraph takes.
+std::pair<double, int> endOf(QTextDocument& document, const QString& word, double width) {
+    document.setTextWidth(width);
+    (void)document.documentLayout()->documentSize();
+    const QTextCursor found = document.find(word);
+    const QTextBlock block = found.block();
+    const QTextLine line = block.layout()->lineForTextPosition(found.position() - block.position());
+    return {line.cursorToX(found.position() - block.position()), block.layout()->lineCount()};
+}
+
+// A signature line: the name at a right stop near the page's right margin stays on the line,
+// at the stop when the viewer is wider than the page and at the right edge when it is not.
+TEST(Tabs, RightStopsKeepTheLineWhole) {
+    const auto document = build(doc(R"(\pard\tqr\tldot\tx9000 Director\tab I. I. Ivanov\par)"));
+    const auto [wide, wideLines] = endOf(*document, "Ivanov", 900);
+    EXPECT_EQ(wideLines, 1);
+    EXPECT_NEAR(wide, 600, 3); // 9000 twips
+    const auto [narrow, narrowLines] = endOf(*document, "Ivanov", 400);
+    EXPECT_EQ(narrowLines, 1);
+    EXPECT_NEAR(narrow, 400 - 2 * document->documentMargin(), 4);
+    // The words stay apart in the document's text.
+    EXPECT_TRUE(document->toPlainText().contains("Director "));
+}
+
 } // namespace
 } // namespace karnowex::rtf::test
