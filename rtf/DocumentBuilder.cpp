@@ -240,9 +240,10 @@ size_t CharPropsHash::operator()(const CharProps& c) const noexcept {
         static_cast<uint32_t>(c.underline) << 8 |
         static_cast<uint32_t>(static_cast<uint8_t>(c.vertical)) << 16;
     uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (const uint32_t v : {flags, static_cast<uint32_t>(c.font),
-                             static_cast<uint32_t>(c.halfPoints), static_cast<uint32_t>(c.colour),
-                             static_cast<uint32_t>(c.background), static_cast<uint32_t>(c.link)})
+    for (const uint32_t v :
+         {flags, static_cast<uint32_t>(c.font), static_cast<uint32_t>(c.halfPoints),
+          static_cast<uint32_t>(c.colour), static_cast<uint32_t>(c.background),
+          static_cast<uint32_t>(c.link), static_cast<uint32_t>(c.footnote)})
         h = (h ^ v) * 0x100000001B3ull;
     return static_cast<size_t>(h ^ (h >> 29));
 }
@@ -305,6 +306,15 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
     if (c.link >= 0 && c.link < static_cast<int32_t>(resources_->links.size())) {
         f.setAnchor(true);
         f.setAnchorHref(resources_->links[static_cast<size_t>(c.link)]);
+    }
+    // A footnote's reference and the note's own number are anchors that name each other.
+    if (c.footnote != 0) {
+        const int n = std::abs(c.footnote);
+        const QString reference = QStringLiteral("footnote-ref-%1").arg(n);
+        const QString note = QStringLiteral("footnote-%1").arg(n);
+        f.setAnchor(true);
+        f.setAnchorNames({c.footnote > 0 ? reference : note});
+        f.setAnchorHref(QLatin1Char('#') + (c.footnote > 0 ? note : reference));
     }
     // Documents use a few dozen formats; a hostile one with tens of thousands only bounds the
     // cache's memory by starting it afresh.

@@ -57,6 +57,7 @@ struct CharProps {
     int32_t colour = 0;     // \cf, an index into Resources::colours; 0 is "automatic"
     int32_t background = 0; // \highlight \cb \chcbpat; 0 is none
     int32_t link = -1;      // the hyperlink field whose result this is, in Resources::links
+    int32_t footnote = 0;   // \chftn: N on the reference to note N, -N on that note's own number
 
     bool operator==(const CharProps&) const = default;
 };

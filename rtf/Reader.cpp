@@ -406,8 +406,15 @@ private:
             footnotes_.begin(s);
             break;
         case Word::Chftn:
-            if (s.dest == Dest::Body)
-                appendText(footnotes_.mark(s));
+            if (s.dest == Dest::Body && !c.hidden) {
+                const QString mark = footnotes_.mark(s);
+                // The reference and the note's number name each other, for the viewer to link.
+                CharProps props = c;
+                props.footnote = s.footnote ? -footnotes_.count() : footnotes_.count();
+                Paragraph& target = this->target();
+                openSpan(target, props);
+                target.text.append(mark);
+            }
             break;
         case Word::Upr:
             s.uprParent = s.dest;
