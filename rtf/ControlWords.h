@@ -184,6 +184,9 @@ enum class WordKind : uint8_t {
     X(Sa, "sa", Value, 0)                                                                          \
     X(Sl, "sl", Value, 0)                                                                          \
     X(Slmult, "slmult", Value, 0)                                                                  \
+    X(Contextualspace, "contextualspace", Flag, 0)                                                 \
+    X(Sbauto, "sbauto", Toggle, 1)                                                                 \
+    X(Saauto, "saauto", Toggle, 1)                                                                 \
     X(Pagebb, "pagebb", Toggle, 1)                                                                 \
     X(Cbpat, "cbpat", Value, 0)                                                                    \
     X(Cfpat, "cfpat", Value, 0)                                                                    \
@@ -193,6 +196,12 @@ enum class WordKind : uint8_t {
     X(Tqr, "tqr", Flag, 0)                                                                         \
     X(Tqc, "tqc", Flag, 0)                                                                         \
     X(Tqdec, "tqdec", Flag, 0)                                                                     \
+    X(Tldot, "tldot", Flag, 0)                                                                     \
+    X(Tlmdot, "tlmdot", Flag, 0)                                                                   \
+    X(Tlhyph, "tlhyph", Flag, 0)                                                                   \
+    X(Tlul, "tlul", Flag, 0)                                                                       \
+    X(Tlth, "tlth", Flag, 0)                                                                       \
+    X(Tleq, "tleq", Flag, 0)                                                                       \
     X(Intbl, "intbl", Flag, 0)                                                                     \
     X(Itap, "itap", Value, 1)                                                                      \
     X(Par, "par", Flag, 0)                                                                         \
@@ -223,6 +232,23 @@ enum class WordKind : uint8_t {
     X(Trql, "trql", Flag, 0)                                                                       \
     X(Trqr, "trqr", Flag, 0)                                                                       \
     X(Trqc, "trqc", Flag, 0)                                                                       \
+    X(Trrh, "trrh", Value, 0)                                                                      \
+    X(Trpaddl, "trpaddl", Value, 0)                                                                \
+    X(Trpaddt, "trpaddt", Value, 0)                                                                \
+    X(Trpaddb, "trpaddb", Value, 0)                                                                \
+    X(Trpaddr, "trpaddr", Value, 0)                                                                \
+    X(Trpaddfl, "trpaddfl", Value, 0)                                                              \
+    X(Trpaddft, "trpaddft", Value, 0)                                                              \
+    X(Trpaddfb, "trpaddfb", Value, 0)                                                              \
+    X(Trpaddfr, "trpaddfr", Value, 0)                                                              \
+    X(Clpadl, "clpadl", Value, 0)                                                                  \
+    X(Clpadt, "clpadt", Value, 0)                                                                  \
+    X(Clpadb, "clpadb", Value, 0)                                                                  \
+    X(Clpadr, "clpadr", Value, 0)                                                                  \
+    X(Clpadfl, "clpadfl", Value, 0)                                                                \
+    X(Clpadft, "clpadft", Value, 0)                                                                \
+    X(Clpadfb, "clpadfb", Value, 0)                                                                \
+    X(Clpadfr, "clpadfr", Value, 0)                                                                \
     X(Cellx, "cellx", Value, 0)                                                                    \
     X(Cell, "cell", Flag, 0)                                                                       \
     X(Row, "row", Flag, 0)                                                                         \

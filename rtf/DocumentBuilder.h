@@ -6,6 +6,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -13,8 +14,12 @@
 
 class QTextDocument;
 class QTextTable;
+class QTextTableCellFormat;
 
 namespace karnowex::rtf {
+
+struct Placement;
+struct Layout;
 
 // Builds what the viewer shows into a QTextDocument, appending at its end. Pictures are handed
 // to the document as their undecoded bytes with their shown size set, so layout never decodes
@@ -48,26 +53,66 @@ public:
     static constexpr int kMaxBlockRuns = 500;
     static constexpr qsizetype kMaxBlockCharacters = 20'000;
 
+    // Qt lays a table's cells out twice for every layout of the table (once to measure, once
+    // at their widths), and twice more when something in them is wider than its column; a
+    // nested table is laid out whole each time, so what sits n tables deep costs up to 4^n
+    // times what it would cost outside. What nesting adds is kept within this many units (a
+    // character is one, a paragraph or a cell kCellUnits), plus a quarter of the units laid out
+    // outside nested tables, so that laying out any document costs a bounded multiple of its
+    // size. A nested table that would go past it is shown as its cells' paragraphs, one after
+    // another, inside the cell around it: all of its text stays.
+    static constexpr qint64 kNestingBudget = 4'000'000;
+    static constexpr qint64 kCellUnits = 256;
+
 private:
+    // One run of blocks: the body, the notes, or one cell.
+    struct Flow {
+        bool fresh = true; // the cursor's block is empty and has not been used yet
+        // The paragraph just before, for the space between the two; none after a table.
+        bool previous = false;
+        int32_t style = 0;
+        int32_t spaceAfter = 0; // twips
+        bool contextual = false;
+    };
+
     QTextCharFormat charFormat(const CharProps& props);
     QTextBlockFormat blockFormat(const ParaProps& props) const;
 
-    void insertParagraph(QTextCursor& cursor, bool& fresh, const Paragraph& paragraph,
+    void insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& paragraph,
                          bool cellStart = false);
-    void insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks);
-    void insertTable(QTextCursor& cursor, bool& fresh, const Table& table);
+    // `depth` counts the tables around the cursor; `room` is the width in pixels that a table
+    // there may take, 0 when the viewer's width decides.
+    void insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
+                      double room);
+    void insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth = 0,
+                     double room = 0);
+    void insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table, bool cellStart);
+    void insertBoxed(const Paragraph& paragraph);
+    void fillRowHeight(QTextTableCellFormat& cf, const Placement& placement, const Layout& layout);
+    // A cell with more text than this is taller than a row height would make it.
+    static constexpr qsizetype kMaxMeasuredCell = 400;
     QTextImageFormat imageFormat(int picture);
     void insertRule();
 
     QTextDocument& document_;
     QTextCursor cursor_;
-    bool fresh_ = true;    // the cursor's block is empty and has not been used yet
+    Flow flow_;
+    // The box that bordered paragraphs go into, while they come one after another.
+    struct Box {
+        ParaProps props;
+        QTextCursor cursor;
+        Flow flow;
+    };
+    std::optional<Box> box_;
     bool editing_ = false; // the cursor's edit block is open
     const Resources* resources_ = nullptr;
     std::unordered_map<CharProps, QTextCharFormat, CharPropsHash> formats_;
     std::vector<bool> registered_;               // pictures already handed to the document
     std::set<std::pair<int, int>> placeholders_; // sizes of the frames already made
     bool breakBefore_ = false;                   // the next block starts a new page when printed
+    bool rightTabsRegistered_ = false;           // the document draws right tabs (RightTabs.h)
+    qint64 nestingSpent_ = 0;                    // of the nesting budget
+    qint64 plainUnits_ = 0;                      // units laid out outside nested tables
 };
 
 } // namespace karnowex::rtf

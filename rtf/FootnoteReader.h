@@ -7,6 +7,7 @@
 #include "rtf/ReaderState.h"
 
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 namespace karnowex::rtf {
@@ -19,6 +20,8 @@ public:
     void begin(GroupState& s);
     // \chftn: the number of the note, for the body's reference and for the note's own mark.
     QString mark(const GroupState& s);
+    // The number of the note last referred to, at least 1.
+    int count() const { return std::max(count_, 1); }
     // The paragraph of the note being read.
     Paragraph& paragraph() { return note_; }
     // A paragraph mark inside a note; its paragraph is already numbered.

@@ -27,6 +27,8 @@ public:
 
     // Counts the paragraph in its list, and gives it its label if it has none of its own.
     void numberParagraph(Paragraph& p, const ParaProps& props, const CharProps& chr);
+    // A paragraph that is not shown: its \listtext, if any, is not the next one's.
+    void skipParagraph() { listTextSeen_ = false; }
 
     // Whether the paragraph being read has had its \listtext: a text box's paragraphs, which
     // come between a list paragraph's label and its end, put it aside and back.

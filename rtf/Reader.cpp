@@ -27,6 +27,11 @@ namespace karnowex::rtf {
 
 namespace {
 
+enum class ParaBorder : uint8_t { None, Top, Left, Bottom, Right, Box };
+
+// \trpaddf* and \clpadf* say which unit their side's padding is in; 3 is twips.
+constexpr int32_t kPaddingTwips = 3;
+
 class Reader {
 public:
     explicit Reader(Builder& builder) : builder_(builder) {
@@ -422,8 +427,15 @@ private:
             footnotes_.begin(s);
             break;
         case Word::Chftn:
-            if (s.dest == Dest::Body)
-                appendText(footnotes_.mark(s));
+            if (s.dest == Dest::Body && !c.hidden) {
+                const QString mark = footnotes_.mark(s);
+                // The reference and the note's number name each other, for the viewer to link.
+                CharProps props = c;
+                props.footnote = s.footnote ? -footnotes_.count() : footnotes_.count();
+                Paragraph& target = this->target();
+                openSpan(target, props);
+                target.text.append(mark);
+            }
             break;
         case Word::Chpgn:
             // The page the text falls on, as far as the document's own page breaks tell.
@@ -520,7 +532,8 @@ private:
             }
             break;
         case Word::Fs:
-            c.halfPoints = std::clamp(value, 2, 3276);
+            if (value > 0)
+                c.halfPoints = std::clamp(value, 2, 3276);
             break;
         case Word::Cf:
             c.colour = value;
@@ -531,10 +544,10 @@ private:
             c.background = value;
             break;
         // Paragraphs.
-        case Word::Pard: {
+        case Word::Pard:
             p = ParaProps{};
+            paraBorder_ = ParaBorder::None;
             break;
-        }
         case Word::Ql:
             p.alignment = Alignment::Left;
             break;
@@ -571,6 +584,15 @@ private:
         case Word::Slmult:
             p.lineMultiple = on;
             break;
+        case Word::Contextualspace:
+            p.contextualSpace = true;
+            break;
+        case Word::Sbauto:
+            p.spaceBeforeAuto = on;
+            break;
+        case Word::Saauto:
+            p.spaceAfterAuto = on;
+            break;
         case Word::Pagebb:
             p.pageBreakBefore = on;
             break;
@@ -592,13 +614,37 @@ private:
         case Word::Tqdec:
             tabKind_ = TabKind::Decimal;
             break;
+        case Word::Tldot:
+            tabLeader_ = TabLeader::Dots;
+            break;
+        case Word::Tlmdot:
+            tabLeader_ = TabLeader::MiddleDots;
+            break;
+        case Word::Tlhyph:
+            tabLeader_ = TabLeader::Hyphens;
+            break;
+        case Word::Tlul:
+            tabLeader_ = TabLeader::Underline;
+            break;
+        case Word::Tlth:
+            tabLeader_ = TabLeader::Thick;
+            break;
+        case Word::Tleq:
+            tabLeader_ = TabLeader::Equals;
+            break;
         case Word::Tx:
-        case Word::Tb:
             if (p.tabCount < kMaxTabStops) {
                 p.tabKinds[p.tabCount] = tabKind_;
+                p.tabLeaders[p.tabCount] = tabLeader_;
                 p.tabs[p.tabCount++] = value;
             }
             tabKind_ = TabKind::Left;
+            tabLeader_ = TabLeader::None;
+            break;
+        case Word::Tb:
+            // A bar tab draws a line down the paragraph; the text's tabs pass it by.
+            tabKind_ = TabKind::Left;
+            tabLeader_ = TabLeader::None;
             break;
         case Word::Intbl:
             p.inTable = true;
@@ -620,6 +666,33 @@ private:
             break;
         case Word::Trgaph:
             rowDef().gap = value;
+            break;
+        case Word::Trrh:
+            rowDef().height = value;
+            break;
+        case Word::Trpaddl:
+        case Word::Trpaddt:
+        case Word::Trpaddr:
+        case Word::Trpaddb:
+            rowDef().padding.twips[paddingSide(word.word)] = value;
+            break;
+        case Word::Trpaddfl:
+        case Word::Trpaddft:
+        case Word::Trpaddfr:
+        case Word::Trpaddfb:
+            rowDef().padding.set[paddingSide(word.word)] = value == kPaddingTwips;
+            break;
+        case Word::Clpadl:
+        case Word::Clpadt:
+        case Word::Clpadr:
+        case Word::Clpadb:
+            cellDef_.padding.twips[paddingSide(word.word)] = value;
+            break;
+        case Word::Clpadfl:
+        case Word::Clpadft:
+        case Word::Clpadfr:
+        case Word::Clpadfb:
+            cellDef_.padding.set[paddingSide(word.word)] = value == kPaddingTwips;
             break;
         case Word::Trleft:
             rowDef().left = value;
@@ -709,11 +782,19 @@ private:
             border_ = &rowDef().vertical;
             break;
         case Word::Brdrt:
+            beginParagraphBorder(ParaBorder::Top);
+            break;
         case Word::Brdrl:
+            beginParagraphBorder(ParaBorder::Left);
+            break;
         case Word::Brdrb:
+            beginParagraphBorder(ParaBorder::Bottom);
+            break;
         case Word::Brdrr:
+            beginParagraphBorder(ParaBorder::Right);
+            break;
         case Word::Box:
-            border_ = nullptr; // paragraph borders are not shown
+            beginParagraphBorder(ParaBorder::Box);
             break;
         case Word::Brdrs:
         case Word::Brdrth:
@@ -733,16 +814,13 @@ private:
         case Word::Brdrnone:
         case Word::Brdrnil:
         case Word::Brdrtbl:
-            if (border_)
-                *border_ = Border{};
+            editBorders([](Border& b) { b = Border{}; });
             break;
         case Word::Brdrw:
-            if (border_)
-                border_->width = std::clamp(value, 0, 300);
+            editBorders([&](Border& b) { b.width = std::clamp(value, 0, 300); });
             break;
         case Word::Brdrcf:
-            if (border_)
-                border_->colour = value;
+            editBorders([&](Border& b) { b.colour = value; });
             break;
         default:
             if (word.kind == WordKind::Character)
@@ -844,16 +922,43 @@ private:
         return std::clamp(p.nesting, 1, kMaxTableDepth);
     }
 
+    // Counts a run of empty paragraphs; true for one past kMaxEmptyParagraphs, which is dropped.
+    bool dropEmpty(const Paragraph& p) {
+        if (!p.empty()) {
+            emptyRun_ = 0;
+            return false;
+        }
+        return ++emptyRun_ > kMaxEmptyParagraphs;
+    }
+
     void endParagraph() {
         GroupState& s = state();
+        // A hidden paragraph mark joins the paragraph to the next one, as Word shows it; a
+        // paragraph hidden whole takes no line at all.
+        if (s.chr.hidden) {
+            Paragraph& p = target();
+            if (p.empty()) {
+                p.clear();
+                lists_.skipParagraph();
+            }
+            return;
+        }
         ++paragraphsEnded_;
         if (s.footnote) {
-            lists_.numberParagraph(footnotes_.paragraph(), s.para, s.chr);
-            footnotes_.endParagraph(s.para);
+            Paragraph& note = footnotes_.paragraph();
+            lists_.numberParagraph(note, s.para, s.chr);
+            if (dropEmpty(note))
+                note.clear();
+            else
+                footnotes_.endParagraph(s.para);
             return;
         }
         paragraph_.props = s.para;
         lists_.numberParagraph(paragraph_, s.para, s.chr);
+        if (dropEmpty(paragraph_)) {
+            paragraph_.clear();
+            return;
+        }
         if (paragraph_.spans.empty())
             paragraph_.spans.push_back(Span{0, s.chr, -1}); // an empty line keeps its height
         int depth = tableDepth(s.para);
@@ -874,6 +979,7 @@ private:
         if (!paragraph_.empty())
             endParagraph();
         tables_.flush();
+        emptyRun_ = 0;
         builder_.pageBreak();
         ++pages_;
     }
@@ -887,6 +993,7 @@ private:
         paragraph_.props = s.para;
         lists_.numberParagraph(paragraph_, s.para, s.chr);
         ++paragraphsEnded_;
+        emptyRun_ = 0;
         tables_.endCell(depth, std::exchange(paragraph_, Paragraph{}));
     }
 
@@ -908,6 +1015,7 @@ private:
         rowDef() = RowDef{};
         cellDef_ = CellDef{};
         border_ = nullptr;
+        paraBorder_ = ParaBorder::None;
     }
 
     void endCellDef(int32_t right) {
@@ -919,14 +1027,80 @@ private:
             row.cells.back().right = right;
         cellDef_ = CellDef{};
         border_ = nullptr;
+        paraBorder_ = ParaBorder::None;
     }
 
     void setBorderStyle(uint8_t style) {
-        if (!border_)
+        editBorders([&](Border& b) {
+            b.style = style;
+            if (b.width == 0)
+                b.width = 10;
+        });
+    }
+
+    // The border words after \brdrt ... \box describe the current paragraph's borders; the
+    // paragraph's state lives on the group stack, so it is found again for each word.
+    void beginParagraphBorder(ParaBorder side) {
+        border_ = nullptr;
+        paraBorder_ = side;
+        if (side == ParaBorder::Box) {
+            ParaProps& p = state().para;
+            p.borderTop = p.borderLeft = p.borderBottom = p.borderRight = Border{};
+        }
+    }
+
+    template <typename Edit> void editBorders(Edit edit) {
+        if (border_) {
+            edit(*border_);
             return;
-        border_->style = style;
-        if (border_->width == 0)
-            border_->width = 10;
+        }
+        ParaProps& p = state().para;
+        switch (paraBorder_) {
+        case ParaBorder::None:
+            break;
+        case ParaBorder::Top:
+            edit(p.borderTop);
+            break;
+        case ParaBorder::Left:
+            edit(p.borderLeft);
+            break;
+        case ParaBorder::Bottom:
+            edit(p.borderBottom);
+            break;
+        case ParaBorder::Right:
+            edit(p.borderRight);
+            break;
+        case ParaBorder::Box:
+            edit(p.borderTop);
+            edit(p.borderLeft);
+            edit(p.borderBottom);
+            edit(p.borderRight);
+            break;
+        }
+    }
+
+    // Word writes \clpadl for the top and \clpadt for the left padding of a cell (and their
+    // units likewise), the other way round from \trpadd*.
+    static Padding::Side paddingSide(Word word) {
+        switch (word) {
+        case Word::Trpaddl:
+        case Word::Trpaddfl:
+        case Word::Clpadt:
+        case Word::Clpadft:
+            return Padding::Left;
+        case Word::Trpaddt:
+        case Word::Trpaddft:
+        case Word::Clpadl:
+        case Word::Clpadfl:
+            return Padding::Top;
+        case Word::Trpaddr:
+        case Word::Trpaddfr:
+        case Word::Clpadr:
+        case Word::Clpadfr:
+            return Padding::Right;
+        default:
+            return Padding::Bottom;
+        }
     }
 
     void finish() {
@@ -972,11 +1146,14 @@ private:
     int pages_ = 0; // page breaks so far
 
     Paragraph paragraph_;
+    int emptyRun_ = 0; // empty paragraphs just before this one
     TableAssembler tables_{builder_};
     int rowDepth_ = 1; // the nesting level whose row \trowd is defining
     CellDef cellDef_;
-    Border* border_ = nullptr;
-    TabKind tabKind_ = TabKind::Left; // for the next \tx
+    Border* border_ = nullptr;                 // of a cell or row, for the \brdr* words that follow
+    ParaBorder paraBorder_ = ParaBorder::None; // else the paragraph's side they describe
+    TabKind tabKind_ = TabKind::Left;          // for the next \tx
+    TabLeader tabLeader_ = TabLeader::None;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "rtf/DocumentBuilder.h"
 #include "rtf/Loader.h"
+#include "rtf/Model.h"
 #include "rtf/PlainText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -145,6 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
                 return rtf + "\\pard\\intbl\\itap1 z\\cell\\row\\pard tail\\par}";
             }(),
             "tail"},
+        HostileCase{"two_million_empty_paragraphs",
+                    "{\\rtf1 " + repeat("\\par ", 2'000'000) + "tail}", "tail"},
+        HostileCase{"nested_grids_of_long_words",
+                    [] {
+                        // Six levels of three cells, each with a word wider than its column.
+                        const std::string word(300, 'W');
+                        std::string level = "\\pard\\intbl\\itap6 " + word + "\\nestcell";
+                        for (int d = 6; d >= 2; --d) {
+                            std::string cells;
+                            for (int c = 0; c < 3; ++c)
+                                cells += level;
+                            const std::string defs = "\\trowd\\cellx1000\\cellx2000\\cellx3000";
+                            level = cells + "{\\*\\nesttableprops" + defs + "\\nestrow}" +
+                                    "\\pard\\intbl\\itap" + std::to_string(d - 1) + " " + word +
+                                    (d - 1 == 1 ? "\\cell" : "\\nestcell");
+                        }
+                        return "{\\rtf1 " + level + "\\trowd\\cellx3000\\row\\pard tail\\par}";
+                    }(),
+                    "tail"},
         HostileCase{"style_loop",
                     R"({\rtf1{\stylesheet{\s1\sbasedon2\b A;}{\s2\sbasedon1\i B;}}\s1 x\par})",
                     "x"},
@@ -175,6 +195,13 @@ TEST(HostileStream, HugeParagraphsGoOnInFurtherBlocks) {
     EXPECT_EQ(runs->blockCount(), 2);
     EXPECT_EQ(runs->toPlainText().remove(u'\n'),
               QString("ab").repeated(DocumentBuilder::kMaxBlockRuns));
+}
+
+// A run of empty paragraphs is cut short: millions of them would cost the viewer a block each.
+TEST(HostileStream, LongRunsOfEmptyParagraphsAreCut) {
+    const auto document = build("{\\rtf1 a" + repeat("\\par ", 5000) + "b}");
+    EXPECT_EQ(document->blockCount(), kMaxEmptyParagraphs + 2);
+    EXPECT_EQ(document->toPlainText().simplified(), "a b");
 }
 
 // Every prefix of a document that uses most features must load: a stream may end anywhere.

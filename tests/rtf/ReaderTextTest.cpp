@@ -4,6 +4,8 @@
 
 #include "rtf/PlainText.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace karnowex::rtf::test {
@@ -114,6 +116,26 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"binary_in_unknown_group", R"({\rtf1 a{\*\x \bin3 }}}}b})", "ab"},
         TextCase{"trailing_after_document_ignored", R"({\rtf1 a}garbage)", "a"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A footnote's reference in the text and the note's own number at the end are anchors that
+// name each other, so that the viewer can go from one to the other.
+TEST(Footnotes, ReferenceAndNoteNameEachOther) {
+    const auto document = build(R"({\rtf1 A{\super\chftn}{\footnote\pard{\super\chftn} One.}b)"
+                                R"( B{\super\chftn}{\footnote\pard{\super\chftn} Two.}\par})");
+    std::vector<QTextCharFormat> marks;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                marks.push_back(it.fragment().charFormat());
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_EQ(marks[0].anchorNames(), QStringList{"footnote-ref-1"});
+    EXPECT_EQ(marks[0].anchorHref(), "#footnote-1");
+    EXPECT_EQ(marks[1].anchorNames(), QStringList{"footnote-ref-2"});
+    EXPECT_EQ(marks[2].anchorNames(), QStringList{"footnote-1"});
+    EXPECT_EQ(marks[2].anchorHref(), "#footnote-ref-1");
+    EXPECT_EQ(marks[3].anchorHref(), "#footnote-ref-2");
+    EXPECT_EQ(marks[0].verticalAlignment(), QTextCharFormat::AlignSuperScript);
+}
 
 } // namespace
 } // namespace karnowex::rtf::test
