@@ -31,13 +31,16 @@ void ListTableReader::apply(Word word, int32_t value, GroupState& s) {
             overrideLevel_->whole = true;
             overrideLevel_->level = ListLevel{};
             level_ = &overrideLevel_->level;
+            levelInOverride_ = true;
         } else {
             level_ = overrideOpen_ ? nullptr : lists_.beginLevel();
+            levelInOverride_ = false;
         }
         s.listLevel = level_ != nullptr;
         break;
     case Word::Lfolevel:
         if (s.dest == Dest::Lists && overrideOpen_) {
+            forgetOverrideLevel();
             overrideLevel_ = lists_.beginOverrideLevel();
             s.lfoLevel = overrideLevel_ != nullptr;
         }
@@ -59,6 +62,7 @@ void ListTableReader::apply(Word word, int32_t value, GroupState& s) {
             overrideOpen_ = true;
             overrideList_ = 0;
             s.listOverride = true;
+            forgetOverrideLevel();
             lists_.beginOverride();
         }
         break;
@@ -77,8 +81,10 @@ void ListTableReader::apply(Word word, int32_t value, GroupState& s) {
         break;
     case Word::Ls:
         if (s.dest == Dest::Lists) {
-            if (overrideOpen_)
+            if (overrideOpen_) {
+                forgetOverrideLevel();
                 lists_.addOverride(value, overrideList_);
+            }
         } else {
             s.para.list = value;
         }
@@ -86,6 +92,15 @@ void ListTableReader::apply(Word word, int32_t value, GroupState& s) {
     default:
         break;
     }
+}
+
+// The override's levels move or go when the next override or level begins, and when the
+// override is filed under its \ls; nothing may point into them after that.
+void ListTableReader::forgetOverrideLevel() {
+    overrideLevel_ = nullptr;
+    if (levelInOverride_)
+        level_ = nullptr;
+    levelInOverride_ = false;
 }
 
 void ListTableReader::levelBytes(std::string_view bytes) {

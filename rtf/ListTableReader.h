@@ -37,6 +37,7 @@ public:
 
 private:
     void levelUnit(bool unicode, char32_t value);
+    void forgetOverrideLevel();
     void endLevel(const GroupState& closing);
 
     TextDecoder& decoder_;
@@ -44,6 +45,7 @@ private:
     ListNumbering lists_;
     ListLevel* level_ = nullptr;                            // the \listlevel being read
     ListNumbering::OverrideLevel* overrideLevel_ = nullptr; // the \lfolevel being read
+    bool levelInOverride_ = false; // level_ is overrideLevel_'s
     bool overrideOpen_ = false;
     int32_t overrideList_ = 0;
     bool listTextSeen_ = false; // the paragraph being read has its own \listtext

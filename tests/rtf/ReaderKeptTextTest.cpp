@@ -168,6 +168,9 @@ TEST(ReaderKeepsText, HostileBoxesAndFormulasEndQuickly) {
         // List overrides with more levels than a list has.
         "{\\rtf1{\\*\\listoverridetable{\\listoverride\\listid1" +
             repeat("{\\lfolevel\\levelstartat5{\\listlevel\\levelnfc0}}", 5000) + "\\ls1}} tail}",
+        // An override begun, or filed, inside one of its own levels.
+        "{\\rtf1{\\*\\listoverridetable{\\listoverride\\listid1{\\lfolevel{\\listlevel"
+        "{\\listoverride\\listid2\\ls2}\\ls3{\\leveltext\\'01x;}}}\\ls1}} tail}",
     };
     for (const std::string& rtf : cases) {
         const auto document = build(rtf);
