@@ -255,31 +255,27 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
         return found->second;
     QTextCharFormat f;
     // Text in no known font is shown in the font word processors fall back to.
-    QString family = QStringLiteral("Times New Roman");
+    QStringList families{QStringLiteral("Times New Roman")};
     FontClass kind = FontClass::Serif;
     if (c.font >= 0 && c.font < static_cast<int32_t>(resources_->fonts.size())) {
         const Font& font = resources_->fonts[static_cast<size_t>(c.font)];
         // A symbol font's characters were turned into Unicode while reading (Symbol's 0xB7 is
         // U+2022), so they are shown in a text font: the symbol fonts a Linux desktop offers
-        // under those names draw nothing for Unicode bullets and arrows.
+        // under those names draw nothing for Unicode bullets and arrows. Only the bullet, a dot
+        // the size of a letter where a text font's is small, comes from a font of our own that
+        // draws nothing else and lends the line no height.
         const bool symbol = font.codePage == kSymbolCodePage || font.codePage == kWingdingsCodePage;
-        if (!symbol && !font.family.isEmpty()) {
+        if (symbol) {
+            if (const QString bullet = bulletFontFamily(); !bullet.isEmpty())
+                families.prepend(bullet);
+        } else if (!font.family.isEmpty()) {
             // "Times New Roman Cyr" is Times New Roman; a font that is not installed at all is
             // shown in one of its kind.
-            family = baseFamily(font.family);
+            families = QStringList{baseFamily(font.family)};
             kind = font.kind;
         }
-        // The symbol font's bullet is a dot the size of a letter; a text font's is small. The
-        // bullet font draws only that one character, and lends no height to the line.
-        if (symbol) {
-            if (const QString bullet = bulletFontFamily(); !bullet.isEmpty()) {
-                f.setFontFamilies(QStringList{bullet, family});
-                family.clear();
-            }
-        }
     }
-    if (!family.isEmpty())
-        f.setFontFamilies(QStringList{family});
+    f.setFontFamilies(families);
     f.setFontStyleHint(styleHint(kind));
     f.setFontPointSize(c.halfPoints / 2.0);
     if (c.bold)
