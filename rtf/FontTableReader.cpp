@@ -70,9 +70,12 @@ void FontTableReader::apply(Word word, int32_t value, GroupState& s) {
             fontClass_ = fontClassOf(word);
         break;
     case Word::Panose:
+        // Its digits are never text, wherever it is written.
         if (s.dest == Dest::FontTable && fontOpen_) {
             s.dest = Dest::Panose;
             panose_.clear();
+        } else {
+            s.dest = Dest::Discard;
         }
         break;
     case Word::Deff:

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"known_destinations_without_star",
                  R"({\rtf1{\generator Riched20 10.0.19041}{\xmlnstbl {\xmlns1 http://x}})"
                  R"({\bkmkstart mark}Text{\bkmkend mark}{\themedata 0102})"
-                 R"({\latentstyles\lsdstimax376 {\lsdlockedexcept Normal;}}.})",
+                 R"({\latentstyles\lsdstimax376 {\lsdlockedexcept Normal;}}{\*\panose 0202}.})",
                  "Text."},
         // List overrides.
         KeptCase{
