@@ -89,13 +89,20 @@ private:
         return out;
     }
 
-    // A switch's letters, lower-cased, and the number written after them (\up8, \co3).
+    // A switch's letters, lower-cased, and the number written after them (\up8, \co3, and
+    // Word's own \up 3).
     QString word() {
         QString name;
         while (!atEnd() && peek().isLetter())
             name += s_[i_++].toLower();
-        while (!atEnd() && peek().isDigit())
-            ++i_;
+        qsizetype at = i_;
+        while (at < s_.size() && s_[at].isSpace())
+            ++at;
+        if (at < s_.size() && s_[at].isDigit()) {
+            i_ = at;
+            while (!atEnd() && peek().isDigit())
+                ++i_;
+        }
         return name;
     }
 

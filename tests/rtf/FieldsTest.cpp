@@ -62,6 +62,7 @@ TEST(EquationText, ShowsTheFormulaAsText) {
         {R"(EQ \i\su(i=1,n,x))", "∑(i=1…n)x"},
         {R"(EQ \i(,,f))", "∫f"},
         {R"(EQ x\s\up8(2)+y\s\do8(i))", "x2+yi"},
+        {R"(EQ \o(\s\up 3(\f(1,2)),\s\do 2()) )", "1/2"},
         {R"(EQ \l(a,b,c) \a\al\co2(1,2,3,4))", "a,b,c 1 2 3 4"},
         {R"(EQ \o(=,/) \x\to\bo(z) \d\fo10())", "=/ z"},
         {R"(EQ \f(\r(2),2) \, \( \))", "√2/2 , ( )"},
