@@ -410,6 +410,36 @@ QTextCharFormat leaderFormat(QTextCharFormat format, TabLeader leader) {
 
 } // namespace
 
+size_t BlockKeyHash::operator()(const BlockKey& k) const noexcept {
+    const ParaProps& p = k.props;
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (const int32_t v :
+         {static_cast<int32_t>(p.alignment), p.leftIndent, p.rightIndent, p.firstIndent,
+          p.lineSpacing, p.style, p.background, static_cast<int32_t>(p.tabCount),
+          p.tabCount > 0 ? p.tabs[0] : 0, k.top, k.bottom,
+          static_cast<int32_t>(k.breakBefore) | static_cast<int32_t>(p.lineMultiple) << 1})
+        h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// Chapters have thousands of paragraphs in a few dozen formats: each is made once, and Qt, which
+// keeps a format's hash with it, finds the same format again without hashing it anew.
+QTextBlockFormat DocumentBuilder::cachedBlockFormat(const ParaProps& props, int32_t top,
+                                                    int32_t bottom, bool breakBefore) {
+    BlockKey key{props, top, bottom, breakBefore};
+    if (const auto found = blockFormats_.find(key); found != blockFormats_.end())
+        return found->second;
+    QTextBlockFormat f = blockFormat(props);
+    f.setTopMargin(pxClamped(top));
+    f.setBottomMargin(pxClamped(bottom));
+    if (breakBefore)
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (blockFormats_.size() >= 4'096)
+        blockFormats_.clear();
+    blockFormats_.emplace(std::move(key), f);
+    return f;
+}
+
 QTextBlockFormat DocumentBuilder::blockFormat(const ParaProps& p) const {
     QTextBlockFormat f;
     f.setAlignment(qtAlignment(p.alignment));
@@ -479,11 +509,9 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
 
 void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& p,
                                       bool cellStart) {
-    QTextBlockFormat bf = blockFormat(p.props);
-    if (breakBefore_ && &cursor == &cursor_) {
-        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    const bool breakBefore = breakBefore_ && &cursor == &cursor_;
+    if (breakBefore)
         breakBefore_ = false;
-    }
     // Word puts the space after one paragraph and the space before the next one after the
     // other; Qt keeps only the larger of the two margins, so the top margin carries both.
     // Paragraphs of one style with \contextualspace have none between them.
@@ -503,8 +531,8 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             cursor.setBlockFormat(previous);
         }
     }
-    bf.setTopMargin(pxClamped(std::min(before + above, kMaxTwips)));
-    bf.setBottomMargin(pxClamped(after));
+    const QTextBlockFormat bf =
+        cachedBlockFormat(props, std::min(before + above, kMaxTwips), after, breakBefore);
     flow.previous = true;
     flow.style = props.style;
     flow.spaceAfter = after;

@@ -28,6 +28,19 @@ struct CharPropsHash {
     size_t operator()(const CharProps& props) const noexcept;
 };
 
+// A paragraph's block format is its properties and the margins its neighbours give it.
+struct BlockKey {
+    ParaProps props;
+    int32_t top = 0, bottom = 0; // twips
+    bool breakBefore = false;
+
+    bool operator==(const BlockKey&) const = default;
+};
+
+struct BlockKeyHash {
+    size_t operator()(const BlockKey& key) const noexcept;
+};
+
 class DocumentBuilder final : public Builder {
 public:
     explicit DocumentBuilder(QTextDocument& document);
@@ -77,6 +90,8 @@ private:
 
     QTextCharFormat charFormat(const CharProps& props);
     QTextBlockFormat blockFormat(const ParaProps& props) const;
+    QTextBlockFormat cachedBlockFormat(const ParaProps& props, int32_t top, int32_t bottom,
+                                       bool breakBefore);
 
     void insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& paragraph,
                          bool cellStart = false);
@@ -107,6 +122,7 @@ private:
     bool editing_ = false; // the cursor's edit block is open
     const Resources* resources_ = nullptr;
     std::unordered_map<CharProps, QTextCharFormat, CharPropsHash> formats_;
+    std::unordered_map<BlockKey, QTextBlockFormat, BlockKeyHash> blockFormats_;
     std::vector<bool> registered_;               // pictures already handed to the document
     std::set<std::pair<int, int>> placeholders_; // sizes of the frames already made
     bool breakBefore_ = false;                   // the next block starts a new page when printed

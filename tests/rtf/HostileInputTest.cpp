@@ -149,21 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"two_million_empty_paragraphs",
                     "{\\rtf1 " + repeat("\\par ", 2'000'000) + "tail}", "tail"},
         HostileCase{"nested_grids_of_long_words",
-                    [] {
-                        // Six levels of three cells, each with a word wider than its column.
-                        const std::string word(300, 'W');
-                        std::string level = "\\pard\\intbl\\itap6 " + word + "\\nestcell";
-                        for (int d = 6; d >= 2; --d) {
-                            std::string cells;
-                            for (int c = 0; c < 3; ++c)
-                                cells += level;
-                            const std::string defs = "\\trowd\\cellx1000\\cellx2000\\cellx3000";
-                            level = cells + "{\\*\\nesttableprops" + defs + "\\nestrow}" +
-                                    "\\pard\\intbl\\itap" + std::to_string(d - 1) + " " + word +
-                                    (d - 1 == 1 ? "\\cell" : "\\nestcell");
-                        }
-                        return "{\\rtf1 " + level + "\\trowd\\cellx3000\\row\\pard tail\\par}";
-                    }(),
+                    "{\\rtf1 " + nestedGrid(1, 6, 3, std::string(300, 'W')) + "\\pard tail\\par}",
                     "tail"},
         HostileCase{"style_loop",
                     R"({\rtf1{\stylesheet{\s1\sbasedon2\b A;}{\s2\sbasedon1\i B;}}\s1 x\par})",

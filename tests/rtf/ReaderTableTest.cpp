@@ -131,23 +131,6 @@ TEST(Tables, NestedTableIsNarrowedToItsCell) {
     EXPECT_DOUBLE_EQ(inner[0].rawValue(), inner[1].rawValue()); // in proportion
 }
 
-// Tables nested `depth` deep, each cell of each level holding `cells` tables of the next.
-std::string nestedGrid(int level, int depth, int cells, const std::string& text) {
-    std::string out;
-    for (int c = 0; c < cells; ++c) {
-        if (level < depth)
-            out += nestedGrid(level + 1, depth, cells, text);
-        out += R"(\pard\intbl\itap)" + std::to_string(level) + " " + text +
-               (level == 1 ? R"(\cell)" : R"(\nestcell)");
-    }
-    std::string defs;
-    for (int c = 0; c < cells; ++c)
-        defs += R"(\cellx)" + std::to_string((c + 1) * 1000);
-    if (level == 1)
-        return out + R"(\trowd)" + defs + R"(\row)";
-    return out + R"({\*\nesttableprops\trowd)" + defs + R"(\nestrow})";
-}
-
 // Qt lays out what sits n tables deep up to 4^n times; past the layout budget, nested tables are
 // shown as their paragraphs inside the cell around them, and none of their text is lost.
 TEST(Tables, NestingBeyondTheLayoutBudgetIsShownFlat) {
