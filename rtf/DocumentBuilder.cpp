@@ -532,7 +532,8 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         }
     }
     const QTextBlockFormat bf =
-        cachedBlockFormat(props, std::min(before + above, kMaxTwips), after, breakBefore);
+        cachedBlockFormat(props, std::min(before, kMaxTwips) + std::min(above, kMaxTwips),
+                          after, breakBefore);
     flow.previous = true;
     flow.style = props.style;
     flow.spaceAfter = after;
