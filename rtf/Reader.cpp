@@ -109,7 +109,9 @@ public:
             footnotes_.endNote();
     }
 
-    Flow controlWord(std::string_view name, bool hasParameter, int32_t parameter) {
+    // Inlined into the tokenizer's loop, as it is called for every control word.
+    [[gnu::always_inline]] Flow controlWord(std::string_view name, bool hasParameter,
+                                            int32_t parameter) {
         if (finished_)
             return Flow::Continue;
         settleSurrogate();
@@ -133,14 +135,8 @@ public:
         const int32_t value = hasParameter ? parameter : word->defaultParameter;
         if (s.dest == Dest::StyleEntry && styles_.record(*word, value))
             return Flow::Continue;
-        if (ShapeReader::handles(word->word)) {
-            const bool box = s.boxText;
-            if (!shapes_.apply(word->word, s, resources_, target()))
-                return Flow::SkipGroup;
-            if (s.boxText && !box)
-                beginBoxText();
-            return Flow::Continue;
-        }
+        if (ShapeReader::handles(word->word)) [[unlikely]]
+            return shapeWord(word->word, s);
         apply(*word, value);
         return Flow::Continue;
     }
@@ -876,6 +872,16 @@ private:
     }
 
     // --- fields and text boxes ---
+
+    // Kept out of controlWord, which the tokenizer's loop inlines.
+    [[gnu::noinline]] Flow shapeWord(Word word, GroupState& s) {
+        const bool box = s.boxText;
+        if (!shapes_.apply(word, s, resources_, target()))
+            return Flow::SkipGroup;
+        if (s.boxText && !box)
+            beginBoxText();
+        return Flow::Continue;
+    }
 
     TextPosition position() { return TextPosition{paragraphsEnded_, target().text.size()}; }
 

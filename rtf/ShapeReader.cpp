@@ -2,23 +2,6 @@
 
 namespace karnowex::rtf {
 
-bool ShapeReader::handles(Word word) {
-    switch (word) {
-    case Word::Shp:
-    case Word::Shpgrp:
-    case Word::Do:
-    case Word::Shpinst:
-    case Word::Shptxt:
-    case Word::Dptxbxtext:
-    case Word::Shprslt:
-    case Word::Shppict:
-    case Word::Nonshppict:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool ShapeReader::apply(Word word, GroupState& s, const Resources& resources,
                         const Paragraph& target) {
     switch (word) {

@@ -16,7 +16,23 @@ namespace karnowex::rtf {
 
 class ShapeReader {
 public:
-    static bool handles(Word word);
+    // Asked of every control word, so it is inline.
+    static bool handles(Word word) {
+        switch (word) {
+        case Word::Shp:
+        case Word::Shpgrp:
+        case Word::Do:
+        case Word::Shpinst:
+        case Word::Shptxt:
+        case Word::Dptxbxtext:
+        case Word::Shprslt:
+        case Word::Shppict:
+        case Word::Nonshppict:
+            return true;
+        default:
+            return false;
+        }
+    }
 
     // One of the words `handles` says yes to. False when the group is a fallback for something
     // already shown, and is to be skipped.
