@@ -63,10 +63,12 @@ int codePageForCharset(int charset) {
         return 874;
     case 238:
         return 1250;
-    // PC437 and OEM: the DOS code page of fonts such as Terminal.
+    // PC437, and OEM: the DOS code page of fonts such as Terminal, which on the Russian Windows
+    // the book is made for is 866.
     case 254:
-    case 255:
         return 437;
+    case 255:
+        return 866;
     default:
         return 0;
     }

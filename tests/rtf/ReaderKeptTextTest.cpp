@@ -53,8 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"mac_central_european_by_cpg", R"({\rtf1{\fonttbl{\f0\cpg10029 E;}}\f0 \'88\'a2})",
                  "ąĘ"},
         KeptCase{"mac_japanese", R"({\rtf1\ansi{\fonttbl{\f0\fcharset78 J;}}\f0 \'82\'a0})", "あ"},
-        KeptCase{"oem_charset", R"({\rtf1\ansi{\fonttbl{\f0\fcharset255 Terminal;}}\f0 \'c9\'cd})",
-                 "╔═"},
+        KeptCase{"dos_charsets",
+                 R"({\rtf1\ansi{\fonttbl{\f0\fcharset254 PC;}{\f1\fcharset255 Terminal;}})"
+                 R"(\f0 \'c9\'cd\f1 \'8f\'e0})",
+                 "╔═Пр"},
         KeptCase{
             "symbol_declared_western",
             R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset0 Symbol;}}\f1 \'b7\'61\u-3913 ?\f0 a})",
