@@ -211,6 +211,9 @@ DocumentBuilder::~DocumentBuilder() {
 
 void DocumentBuilder::begin(const Resources& resources) {
     resources_ = &resources;
+    // The viewer's document is read, never edited: keeping every insertion for undo would cost
+    // time and memory for nothing.
+    document_.setUndoRedoEnabled(false);
     cursor_ = QTextCursor(&document_);
     cursor_.movePosition(QTextCursor::End);
     flow_.fresh = document_.isEmpty();
@@ -743,28 +746,26 @@ bool sameBox(const ParaProps& a, const ParaProps& b) {
 // Padding from \trgaph, shading, the four borders and the vertical alignment of one cell. The
 // first row of a piece that continues a split table leaves its top border to the row above, so
 // the seam is one line, not two.
-QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, int rows,
-                                int columns, bool continues) {
-    QTextTableCellFormat cf;
+CellLook cellLook(const Placement& p, int rows, int columns, bool continues) {
+    CellLook look;
     // A side's padding is the cell's own (\clpad*), else the row's (\trpadd*), else half the
     // gap between cells (\trgaph) at the left and right.
     const double gap = p.rowDef && p.rowDef->gap > 0 ? std::min(px(p.rowDef->gap), 100.0) : 2.0;
-    const auto padding = [&](Padding::Side side, double fallback) {
+    for (const Padding::Side side :
+         {Padding::Left, Padding::Top, Padding::Right, Padding::Bottom}) {
+        double value = side == Padding::Left || side == Padding::Right ? gap : 0;
         for (const Padding* own :
-             {p.def ? &p.def->padding : nullptr, p.rowDef ? &p.rowDef->padding : nullptr})
+             {p.rowDef ? &p.rowDef->padding : nullptr, p.def ? &p.def->padding : nullptr})
             if (own && own->set[side])
-                return std::clamp(px(own->twips[side]), 0.0, 100.0);
-        return fallback;
-    };
-    cf.setLeftPadding(padding(Padding::Left, gap));
-    cf.setRightPadding(padding(Padding::Right, gap));
-    cf.setTopPadding(padding(Padding::Top, 0));
-    cf.setBottomPadding(padding(Padding::Bottom, 0));
-    const auto& colours = resources.colours;
+                value = std::clamp(px(own->twips[side]), 0.0, 100.0);
+        look.padding[side] = value;
+    }
     const CellDef none;
     const CellDef& d = p.def ? *p.def : none;
-    if (const QColor back = shade(d.background, d.foreground, d.shading, colours); back.isValid())
-        cf.setBackground(back);
+    look.background = d.background;
+    look.foreground = d.foreground;
+    look.shading = d.shading;
+    look.verticalAlignment = d.verticalAlignment;
     // A cell without a border of its own on a side takes the row's: the outer edge of the table
     // on its outside, the inner lines (\trbrdrh, \trbrdrv) inside.
     const RowDef noRow;
@@ -772,16 +773,17 @@ QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, 
     const auto pick = [](const Border& own, const Border& row) -> const Border& {
         return own.style != 0 ? own : row;
     };
-    const Border& top = pick(d.top, p.row == 0 ? r.top : r.horizontal);
-    const Border& bottom = pick(d.bottom, p.row + p.rowSpan >= rows ? r.bottom : r.horizontal);
-    const Border& left = pick(d.left, p.column == 0 ? r.left_ : r.vertical);
-    const Border& right = pick(d.right_, p.column + p.columnSpan >= columns ? r.right : r.vertical);
-    setBorders(cf, continues ? nullptr : &top, left, bottom, right, colours);
-    if (d.verticalAlignment == VerticalAlignment::Centre)
-        cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-    else if (d.verticalAlignment == VerticalAlignment::Bottom)
-        cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
-    return cf;
+    if (!continues)
+        look.top = pick(d.top, p.row == 0 ? r.top : r.horizontal);
+    look.bottom = pick(d.bottom, p.row + p.rowSpan >= rows ? r.bottom : r.horizontal);
+    look.left = pick(d.left, p.column == 0 ? r.left_ : r.vertical);
+    look.right = pick(d.right_, p.column + p.columnSpan >= columns ? r.right : r.vertical);
+    return look;
+}
+
+// What a border takes of a cell's width.
+double borderWidth(const Border& b) {
+    return b.style == 0 || b.width <= 0 ? 0 : std::max(1.0, px(b.width));
 }
 
 } // namespace
@@ -789,12 +791,9 @@ QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, 
 // Qt has no row heights: a row that must be at least \trrh high gets the missing height as
 // padding of its cells, above or below the text as the cell aligns it. The text's height is
 // measured with its fonts, a line per paragraph and per width of the cell it fills.
-void DocumentBuilder::fillRowHeight(QTextTableCellFormat& cf, const Placement& p,
-                                    const Layout& layout) {
-    double width = -cf.leftPadding() - cf.rightPadding();
-    for (int c = p.column; c < p.column + p.columnSpan; ++c)
-        width += layout.widths[static_cast<size_t>(c)];
-    double height = cf.topPadding() + cf.bottomPadding();
+void DocumentBuilder::fillRowHeight(CellLook& look, const Placement& p, double width) {
+    auto& padding = look.padding;
+    double height = padding[Padding::Top] + padding[Padding::Bottom];
     for (const Block& block : p.cell->blocks) {
         if (block.table || block.paragraph.text.size() > kMaxMeasuredCell)
             return; // far taller than any row height would make it
@@ -810,18 +809,57 @@ void DocumentBuilder::fillRowHeight(QTextTableCellFormat& cf, const Placement& p
     const double missing = pxClamped(std::abs(p.rowDef->height)) - height;
     if (missing <= 0)
         return;
-    switch (p.def ? p.def->verticalAlignment : VerticalAlignment::Top) {
+    switch (look.verticalAlignment) {
     case VerticalAlignment::Top:
-        cf.setBottomPadding(cf.bottomPadding() + missing);
+        padding[Padding::Bottom] += missing;
         break;
     case VerticalAlignment::Centre:
-        cf.setTopPadding(cf.topPadding() + missing / 2);
-        cf.setBottomPadding(cf.bottomPadding() + missing / 2);
+        padding[Padding::Top] += missing / 2;
+        padding[Padding::Bottom] += missing / 2;
         break;
     case VerticalAlignment::Bottom:
-        cf.setTopPadding(cf.topPadding() + missing);
+        padding[Padding::Top] += missing;
         break;
     }
+}
+
+size_t CellLookHash::operator()(const CellLook& l) const noexcept {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    const auto mix = [&](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
+    for (const double v : l.padding)
+        mix(static_cast<uint64_t>(v * 64));
+    for (const Border* b : {&l.top, &l.left, &l.bottom, &l.right})
+        mix(static_cast<uint64_t>(b->width) | static_cast<uint64_t>(b->style) << 32 |
+            static_cast<uint64_t>(static_cast<uint32_t>(b->colour)) << 40);
+    mix(static_cast<uint64_t>(static_cast<uint32_t>(l.background)) |
+        static_cast<uint64_t>(static_cast<uint32_t>(l.shading)) << 32);
+    mix(static_cast<uint64_t>(static_cast<uint32_t>(l.foreground)) |
+        static_cast<uint64_t>(l.verticalAlignment) << 32);
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// Tables repeat a few cell formats thousands of times: each is made once.
+QTextTableCellFormat DocumentBuilder::cellFormat(const CellLook& look) {
+    if (const auto found = cellFormats_.find(look); found != cellFormats_.end())
+        return found->second;
+    QTextTableCellFormat cf;
+    cf.setLeftPadding(look.padding[Padding::Left]);
+    cf.setRightPadding(look.padding[Padding::Right]);
+    cf.setTopPadding(look.padding[Padding::Top]);
+    cf.setBottomPadding(look.padding[Padding::Bottom]);
+    const auto& colours = resources_->colours;
+    if (const QColor back = shade(look.background, look.foreground, look.shading, colours);
+        back.isValid())
+        cf.setBackground(back);
+    setBorders(cf, &look.top, look.left, look.bottom, look.right, colours);
+    if (look.verticalAlignment == VerticalAlignment::Centre)
+        cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    else if (look.verticalAlignment == VerticalAlignment::Bottom)
+        cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    if (cellFormats_.size() >= 4'096)
+        cellFormats_.clear();
+    cellFormats_.emplace(look, cf);
+    return cf;
 }
 
 void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth,
@@ -884,13 +922,19 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
         while (last < layout.cells.size() && layout.cells[last].row < stop)
             ++last;
         // Formats first: setting a cell's format replaces the spans that merging stores in it.
+        // The width inside each cell, for the tables nested in it.
+        std::vector<double> inside(last - next);
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
-            QTextTableCellFormat cf =
-                cellFormat(p, *resources_, rows, columns, start > 0 && p.row == start);
+            CellLook look = cellLook(p, rows, columns, start > 0 && p.row == start);
+            double width = 0;
+            for (int c = p.column; c < p.column + p.columnSpan; ++c)
+                width += layout.widths[static_cast<size_t>(c)];
+            width -= look.padding[Padding::Left] + look.padding[Padding::Right];
             if (p.rowDef && p.rowDef->height != 0 && p.rowSpan == 1 && p.cell)
-                fillRowHeight(cf, p, layout);
-            t->cellAt(p.row - start, p.column).setFormat(cf);
+                fillRowHeight(look, p, width);
+            inside[i - next] = width - borderWidth(look.left) - borderWidth(look.right);
+            t->cellAt(p.row - start, p.column).setFormat(cellFormat(look));
         }
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
@@ -901,14 +945,8 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
             if (p.cell) {
-                QTextTableCell cell = t->cellAt(p.row - start, p.column);
-                double inside = 0;
-                for (int c = p.column; c < p.column + p.columnSpan; ++c)
-                    inside += layout.widths[static_cast<size_t>(c)];
-                const QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                inside -= cf.leftPadding() + cf.rightPadding() + cf.leftBorder() + cf.rightBorder();
-                QTextCursor c = cell.firstCursorPosition();
-                insertBlocks(c, p.cell->blocks, depth, std::max(inside, 1.0));
+                QTextCursor c = t->cellAt(p.row - start, p.column).firstCursorPosition();
+                insertBlocks(c, p.cell->blocks, depth, std::max(inside[i - next], 1.0));
             }
         }
         next = last;

@@ -5,6 +5,8 @@
 
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextTableCellFormat>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <set>
@@ -14,12 +16,9 @@
 
 class QTextDocument;
 class QTextTable;
-class QTextTableCellFormat;
-
 namespace karnowex::rtf {
 
 struct Placement;
-struct Layout;
 
 // Builds what the viewer shows into a QTextDocument, appending at its end. Pictures are handed
 // to the document as their undecoded bytes with their shown size set, so layout never decodes
@@ -39,6 +38,20 @@ struct BlockKey {
 
 struct BlockKeyHash {
     size_t operator()(const BlockKey& key) const noexcept;
+};
+
+// What a cell's format is made of, resolved from its own definition and its row's.
+struct CellLook {
+    std::array<double, 4> padding{}; // pixels, in Padding::Side order
+    Border top, left, bottom, right;
+    int32_t background = 0, foreground = 0, shading = 0;
+    VerticalAlignment verticalAlignment = VerticalAlignment::Top;
+
+    bool operator==(const CellLook&) const = default;
+};
+
+struct CellLookHash {
+    size_t operator()(const CellLook& look) const noexcept;
 };
 
 class DocumentBuilder final : public Builder {
@@ -103,7 +116,9 @@ private:
                      double room = 0);
     void insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table, bool cellStart);
     void insertBoxed(const Paragraph& paragraph);
-    void fillRowHeight(QTextTableCellFormat& cf, const Placement& placement, const Layout& layout);
+    // `width` is the width inside the cell's padding.
+    void fillRowHeight(CellLook& look, const Placement& placement, double width);
+    QTextTableCellFormat cellFormat(const CellLook& look);
     // A cell with more text than this is taller than a row height would make it.
     static constexpr qsizetype kMaxMeasuredCell = 400;
     QTextImageFormat imageFormat(int picture);
@@ -123,6 +138,7 @@ private:
     const Resources* resources_ = nullptr;
     std::unordered_map<CharProps, QTextCharFormat, CharPropsHash> formats_;
     std::unordered_map<BlockKey, QTextBlockFormat, BlockKeyHash> blockFormats_;
+    std::unordered_map<CellLook, QTextTableCellFormat, CellLookHash> cellFormats_;
     std::vector<bool> registered_;               // pictures already handed to the document
     std::set<std::pair<int, int>> placeholders_; // sizes of the frames already made
     bool breakBefore_ = false;                   // the next block starts a new page when printed
