@@ -937,11 +937,12 @@ private:
         return ++emptyRun_ > kMaxEmptyParagraphs;
     }
 
-    void endParagraph() {
+    // `mark`: a paragraph mark ends it, rather than a page break or the document's end.
+    void endParagraph(bool mark = true) {
         GroupState& s = state();
         // A hidden paragraph mark joins the paragraph to the next one, as Word shows it; a
         // paragraph hidden whole takes no line at all.
-        if (s.chr.hidden) {
+        if (mark && s.chr.hidden) {
             Paragraph& p = target();
             if (p.empty()) {
                 p.clear();
@@ -983,7 +984,7 @@ private:
         if (state().footnote)
             return;
         if (!paragraph_.empty())
-            endParagraph();
+            endParagraph(false);
         tables_.flush();
         emptyRun_ = 0;
         builder_.pageBreak();
@@ -993,7 +994,7 @@ private:
     void endCell(int depth) {
         GroupState& s = state();
         if (s.footnote) {
-            endParagraph();
+            endParagraph(false);
             return;
         }
         paragraph_.props = s.para;
@@ -1005,7 +1006,7 @@ private:
 
     void endRow(int depth) {
         if (state().footnote) {
-            endParagraph();
+            endParagraph(false);
             return;
         }
         paragraph_.props = state().para;
@@ -1117,7 +1118,7 @@ private:
             endBoxText();
         // Text after the last paragraph mark is shown, as word processors do.
         if (!paragraph_.empty())
-            endParagraph();
+            endParagraph(false);
         tables_.flush();
         footnotes_.finish(builder_);
         builder_.end();

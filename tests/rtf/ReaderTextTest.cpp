@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
             R"({\rtf1 Text{\super\chftn}{\footnote\pard{\super\chftn} Note one.}more\par end\par})",
             "Text1more\nend\n\n1 Note one."},
         TextCase{"page_break_keeps_text", R"({\rtf1 one\page two})", "one\n\ntwo"},
+        // Only a paragraph mark that is hidden joins its text to the next paragraph.
+        TextCase{"hidden_at_the_end_keeps_the_text", R"({\rtf1 visible\v})", "visible"},
+        TextCase{"hidden_before_a_page_break_keeps_the_text", R"({\rtf1 one\v\page two})", "one\n"},
         TextCase{
             "fallbacks_beside_their_originals_skipped",
             R"({\rtf1 a{\*\shppict{\pict\emfblip 00}}{\nonshppict{\pict\wmetafile8 00}}{\nonesttables fallback}b})",
