@@ -913,8 +913,9 @@ private:
     void endBoxText() {
         if (boxes_.empty())
             return;
+        // The box's last paragraph has no mark of its own to be hidden.
         if (!target().empty())
-            endParagraph();
+            endParagraph(false);
         target() = std::move(boxes_.back().anchor);
         lists_.setListTextSeen(boxes_.back().listText);
         boxes_.pop_back();

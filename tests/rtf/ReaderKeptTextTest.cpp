@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"nonshppict_alone_shown", R"({\rtf1 a{\nonshppict{\pict\wmetafile8 00}}b})",
                  "a\xef\xbf\xbc"
                  "b"},
+        KeptCase{"text_box_in_hidden_text_ends_its_paragraph",
+                 R"({\rtf1 a{\v{\shp{\*\shpinst{\shptxt\v0 Box}}}}b})", "Box\nab"},
         KeptCase{"cut_short_inside_text_box", R"({\rtf1 a{\shp{\*\shpinst{\shptxt Box)", "Box\na"},
         KeptCase{"positioned_frame",
                  R"({\rtf1\pard\pvpara\phmrg\posx1440\posy-720\absw2880\absh-720\dxfrtext180)"
