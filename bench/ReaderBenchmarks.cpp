@@ -2,13 +2,15 @@
 // building the viewer's QTextDocument, and the whole of rtfdump (read the file, build, plain
 // text). Each reports MB/s of RTF and checks what it produced. Peak memory is measured on the
 // rtfdump process by compare-libreoffice.sh: inside one process, memory freed by an earlier
-// benchmark is reused unseen.
+// benchmark is reused unseen. The hostile/ benchmarks time the viewer's whole path (read, build,
+// lay out) on documents made to be slow.
 #include "bench/Chapters.h"
 #include "bench/FloorTokenizer.h"
 
 #include "rtf/Loader.h"
 #include "rtf/Tokenizer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -134,8 +136,83 @@ void rtfdump(benchmark::State& state, const char* name) {
         reportBytes(state, chapter);
 }
 
+std::string repeat(std::string_view piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Tables nested `depth` deep, each cell holding `cells` tables of the next level and a word.
+std::string nestedGrid(int level, int depth, int cells, const std::string& word) {
+    std::string out;
+    for (int c = 0; c < cells; ++c) {
+        if (level < depth)
+            out += nestedGrid(level + 1, depth, cells, word);
+        out += "\\pard\\intbl\\itap" + std::to_string(level) + " " + word +
+               (level == 1 ? "\\cell" : "\\nestcell");
+    }
+    std::string defs;
+    for (int c = 0; c < cells; ++c)
+        defs += "\\cellx" + std::to_string((c + 1) * 1000);
+    return level == 1 ? out + "\\trowd" + defs + "\\row"
+                      : out + "{\\*\\nesttableprops\\trowd" + defs + "\\nestrow}";
+}
+
+// Hostile documents through the viewer's whole path: read, build, lay out at a page's width.
+// Each must stay well under a second and in bounded memory.
+std::string hostileDocument(const std::string& name) {
+    if (name == "empty_paragraphs")
+        return "{\\rtf1 " + repeat("\\par ", 2'000'000) + "tail}";
+    if (name == "nested_grids")
+        return "{\\rtf1 " + nestedGrid(1, 6, 3, std::string(300, 'W')) + "\\pard tail\\par}";
+    if (name == "nested_rows")
+        return "{\\rtf1 " +
+               repeat("\\pard\\intbl\\itap30 "
+                      "a\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}",
+                      3000) +
+               "\\pard\\intbl\\itap1 b\\cell\\row\\pard tail}";
+    if (name == "cells_without_rows")
+        return "{\\rtf1 " + repeat("\\cell\\nestcell", 10000) + " tail}";
+    if (name == "wide_rows") {
+        std::string rows;
+        for (int r = 0; r < 260; ++r) {
+            rows += "\\trowd";
+            for (int c = 0; c < 64; ++c)
+                rows += "\\cellx" + std::to_string(100 * (c + 1));
+            rows += "\\intbl " + repeat("\\cell ", 64) + "\\row\n";
+        }
+        return "{\\rtf1 " + rows + "}";
+    }
+    return {};
+}
+
+void hostile(benchmark::State& state, const char* name) {
+    const std::string rtf = hostileDocument(name);
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        QTextDocument document;
+        rtf::load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+        document.setTextWidth(794);
+        (void)document.documentLayout()->documentSize();
+        characters = document.characterCount();
+    }
+    if (characters < 4) {
+        state.SkipWithError("the document lost its text");
+        return;
+    }
+    state.counters["KB"] = static_cast<double>(rtf.size()) / 1024;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(hostile, empty_paragraphs, "empty_paragraphs")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, nested_grids, "nested_grids")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, nested_rows, "nested_rows")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, cells_without_rows, "cells_without_rows")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, wide_rows, "wide_rows")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(floorTokenizer, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAlone, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAndBuild, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);

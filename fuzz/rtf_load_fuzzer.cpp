@@ -15,9 +15,12 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // Fonts and images need a GUI application; the offscreen platform needs no display.
+    // Fonts and images need a GUI application; the offscreen platform needs no display. It is
+    // never destroyed: destroyed among the exit handlers, after Qt's thread storage, it would
+    // crash removing the reader's bullet font.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    static auto* app = new QGuiApplication(*argc, *argv);
+    (void)app;
     return 0;
 }
 

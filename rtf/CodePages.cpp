@@ -16,8 +16,29 @@ int codePageForCharset(int charset) {
         return 1252;
     case 2:
         return kSymbolCodePage;
+    // The Macintosh charsets, which Word writes for fonts of documents made on a Mac.
     case 77:
         return 10000;
+    case 78:
+        return 10001;
+    case 79:
+        return 10003;
+    case 80:
+        return 10008;
+    case 81:
+        return 10002;
+    case 83:
+        return 10005;
+    case 84:
+        return 10004;
+    case 85:
+        return 10006;
+    case 86:
+        return 10081;
+    case 88:
+        return 10029;
+    case 89:
+        return 10007;
     case 128:
         return 932;
     case 129:
@@ -44,6 +65,12 @@ int codePageForCharset(int charset) {
         return 874;
     case 238:
         return 1250;
+    // PC437, and OEM: the DOS code page of fonts such as Terminal, which on the Russian Windows
+    // the book is made for is 866.
+    case 254:
+        return 437;
+    case 255:
+        return 866;
     default:
         return 0;
     }
@@ -51,6 +78,12 @@ int codePageForCharset(int charset) {
 
 const std::array<char16_t, 256>* singleByteTable(int codePage) {
     switch (codePage) {
+    case 437:
+        return &tables::cp437;
+    case 850:
+        return &tables::cp850;
+    case 866:
+        return &tables::cp866;
     case 874:
         return &tables::cp874;
     case 1250:
@@ -71,6 +104,26 @@ const std::array<char16_t, 256>* singleByteTable(int codePage) {
         return &tables::cp1257;
     case 1258:
         return &tables::cp1258;
+    case 10000:
+        return &tables::cp10000;
+    case 10004:
+        return &tables::cp10004;
+    case 10005:
+        return &tables::cp10005;
+    case 10006:
+        return &tables::cp10006;
+    case 10007:
+        return &tables::cp10007;
+    case 10010:
+        return &tables::cp10010;
+    case 10029:
+        return &tables::cp10029;
+    case 10079:
+        return &tables::cp10079;
+    case 10081:
+        return &tables::cp10081;
+    case 10082:
+        return &tables::cp10082;
     case kSymbolCodePage:
         return &tables::symbol;
     case kWingdingsCodePage:
@@ -81,7 +134,19 @@ const std::array<char16_t, 256>* singleByteTable(int codePage) {
 }
 
 bool TextDecoder::isDoubleByte(int codePage) {
-    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+    switch (codePage) {
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 10001: // Mac Japanese
+    case 10002: // Mac Traditional Chinese
+    case 10003: // Mac Korean
+    case 10008: // Mac Simplified Chinese
+        return true;
+    default:
+        return false;
+    }
 }
 
 struct TextDecoder::Converters {
@@ -102,6 +167,16 @@ static const char* converterName(int codePage) {
         return "windows-949";
     case 950:
         return "Big5";
+    // Qt has no converters of the Mac's own double-byte pages; each is its Windows sibling with a
+    // few symbols moved, so the sibling reads its text.
+    case 10001:
+        return "Shift_JIS";
+    case 10002:
+        return "Big5";
+    case 10003:
+        return "EUC-KR";
+    case 10008:
+        return "GB2312";
     default:
         return nullptr;
     }

@@ -16,9 +16,10 @@ inline constexpr int kWingdingsCodePage = -2;
 // (DEFAULT_CHARSET and anything unknown).
 int codePageForCharset(int charset);
 
-// Decodes byte runs in one code page at a time. Single-byte pages use our own tables; the
-// double-byte ones (932, 936, 949, 950) go through Qt's converters when the Qt build has them,
-// and bytes of a page nobody knows are read as Windows-1252 rather than lost.
+// Decodes byte runs in one code page at a time. Single-byte pages (Windows, DOS 437, 850 and 866,
+// the Macintosh's 100xx) use our own tables; the double-byte ones (932, 936, 949, 950 and their
+// Mac siblings) go through Qt's converters when the Qt build has them, and bytes of a page nobody
+// knows are read as Windows-1252 rather than lost.
 class TextDecoder {
 public:
     TextDecoder();

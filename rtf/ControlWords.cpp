@@ -3,12 +3,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace karnowex::rtf {
 
 namespace {
 
-constexpr std::array kWords = {
+// A plain array: deducing a std::array's size from this many entries exceeds clang's limit on
+// fold expressions.
+constexpr ControlWord kWords[] = {
 #define KARNOWEX_RTF_ENTRY(id, name, kind, def)                                                    \
     ControlWord{name, Word::id, WordKind::kind, static_cast<int32_t>(def)},
     KARNOWEX_RTF_CONTROL_WORDS(KARNOWEX_RTF_ENTRY)
@@ -18,8 +21,8 @@ constexpr std::array kWords = {
 // A chapter holds close to a million control words, so the lookup is one hash and, nearly
 // always, one comparison: an open-addressing table at most a quarter full, laid out by the
 // compiler from the list above.
-constexpr size_t kSlots = 1024; // 2 to the 10th: hashName keeps 10 bits
-static_assert(kWords.size() * 4 <= kSlots, "the control-word table needs more slots");
+constexpr size_t kSlots = 2048; // 2 to the 11th: hashName keeps 11 bits
+static_assert(std::size(kWords) * 4 <= kSlots, "the control-word table needs more slots");
 constexpr uint16_t kEmpty = 0xFFFF;
 
 // Length and three letters, mixed by one multiplication: no loop over the name, and the
@@ -32,14 +35,14 @@ constexpr uint32_t hashName(std::string_view name) {
     };
     const uint32_t key = static_cast<uint32_t>(name.size()) | letter(0) << 8 |
                          letter(name.size() / 2) << 16 | letter(name.size() - 1) << 24;
-    return (key * 2654435769u) >> 22; // the top bits, as many as kSlots needs
+    return (key * 2654435769u) >> 21; // the top bits, as many as kSlots needs
 }
 
 constexpr std::array<uint16_t, kSlots> makeSlots() {
     std::array<uint16_t, kSlots> slots{};
     for (auto& slot : slots)
         slot = kEmpty;
-    for (size_t i = 0; i < kWords.size(); ++i) {
+    for (size_t i = 0; i < std::size(kWords); ++i) {
         size_t at = hashName(kWords[i].name) & (kSlots - 1);
         while (slots[at] != kEmpty)
             at = (at + 1) & (kSlots - 1);

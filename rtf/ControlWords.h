@@ -65,13 +65,35 @@ enum class WordKind : uint8_t {
     X(Atrfstart, "atrfstart", Skip, 0)                                                             \
     X(Atrfend, "atrfend", Skip, 0)                                                                 \
     X(Objdata, "objdata", Skip, 0)                                                                 \
-    X(Nonshppict, "nonshppict", Skip, 0)                                                           \
+    X(Nonshppict, "nonshppict", Destination, 0)                                                    \
     X(Nonesttables, "nonesttables", Skip, 0)                                                       \
-    X(Shprslt, "shprslt", Skip, 0)                                                                 \
-    X(Shptxt, "shptxt", Skip, 0)                                                                   \
-    X(Do, "do", Skip, 0)                                                                           \
+    X(Shprslt, "shprslt", Destination, 0)                                                          \
+    X(Shptxt, "shptxt", Destination, 0)                                                            \
+    X(Do, "do", Destination, 0)                                                                    \
     X(Falt, "falt", Skip, 0)                                                                       \
-    X(Panose, "panose", Skip, 0)                                                                   \
+    X(Panose, "panose", Destination, 0)                                                            \
+    X(Generator, "generator", Skip, 0)                                                             \
+    X(Xmlnstbl, "xmlnstbl", Skip, 0)                                                               \
+    X(Rsidtbl, "rsidtbl", Skip, 0)                                                                 \
+    X(Themedata, "themedata", Skip, 0)                                                             \
+    X(Colorschememapping, "colorschememapping", Skip, 0)                                           \
+    X(Datastore, "datastore", Skip, 0)                                                             \
+    X(Latentstyles, "latentstyles", Skip, 0)                                                       \
+    X(Pgdsctbl, "pgdsctbl", Skip, 0)                                                               \
+    X(Listpicture, "listpicture", Skip, 0)                                                         \
+    X(Mmathpr, "mmathPr", Skip, 0)                                                                 \
+    X(Bkmkstart, "bkmkstart", Skip, 0)                                                             \
+    X(Bkmkend, "bkmkend", Skip, 0)                                                                 \
+    X(Background, "background", Skip, 0)                                                           \
+    X(Shpgrp, "shpgrp", Destination, 0)                                                            \
+    X(Dptxbxtext, "dptxbxtext", Destination, 0)                                                    \
+    X(Lfolevel, "lfolevel", Destination, 0)                                                        \
+    X(Froman, "froman", Flag, 0)                                                                   \
+    X(Fswiss, "fswiss", Flag, 0)                                                                   \
+    X(Fmodern, "fmodern", Flag, 0)                                                                 \
+    X(Fscript, "fscript", Flag, 0)                                                                 \
+    X(Fdecor, "fdecor", Flag, 0)                                                                   \
+    X(Ftech, "ftech", Flag, 0)                                                                     \
     X(Upr, "upr", Destination, 0)                                                                  \
     X(Ud, "ud", Destination, 0)                                                                    \
     X(Shp, "shp", Destination, 0)                                                                  \
@@ -162,6 +184,9 @@ enum class WordKind : uint8_t {
     X(Sa, "sa", Value, 0)                                                                          \
     X(Sl, "sl", Value, 0)                                                                          \
     X(Slmult, "slmult", Value, 0)                                                                  \
+    X(Contextualspace, "contextualspace", Flag, 0)                                                 \
+    X(Sbauto, "sbauto", Toggle, 1)                                                                 \
+    X(Saauto, "saauto", Toggle, 1)                                                                 \
     X(Pagebb, "pagebb", Toggle, 1)                                                                 \
     X(Cbpat, "cbpat", Value, 0)                                                                    \
     X(Cfpat, "cfpat", Value, 0)                                                                    \
@@ -171,6 +196,12 @@ enum class WordKind : uint8_t {
     X(Tqr, "tqr", Flag, 0)                                                                         \
     X(Tqc, "tqc", Flag, 0)                                                                         \
     X(Tqdec, "tqdec", Flag, 0)                                                                     \
+    X(Tldot, "tldot", Flag, 0)                                                                     \
+    X(Tlmdot, "tlmdot", Flag, 0)                                                                   \
+    X(Tlhyph, "tlhyph", Flag, 0)                                                                   \
+    X(Tlul, "tlul", Flag, 0)                                                                       \
+    X(Tlth, "tlth", Flag, 0)                                                                       \
+    X(Tleq, "tleq", Flag, 0)                                                                       \
     X(Intbl, "intbl", Flag, 0)                                                                     \
     X(Itap, "itap", Value, 1)                                                                      \
     X(Par, "par", Flag, 0)                                                                         \
@@ -194,12 +225,30 @@ enum class WordKind : uint8_t {
     X(Ltrmark, "ltrmark", Character, 0x200E)                                                       \
     X(Rtlmark, "rtlmark", Character, 0x200F)                                                       \
     X(Chftn, "chftn", Flag, 0)                                                                     \
+    X(Chpgn, "chpgn", Flag, 0)                                                                     \
     X(Trowd, "trowd", Flag, 0)                                                                     \
     X(Trgaph, "trgaph", Value, 0)                                                                  \
     X(Trleft, "trleft", Value, 0)                                                                  \
     X(Trql, "trql", Flag, 0)                                                                       \
     X(Trqr, "trqr", Flag, 0)                                                                       \
     X(Trqc, "trqc", Flag, 0)                                                                       \
+    X(Trrh, "trrh", Value, 0)                                                                      \
+    X(Trpaddl, "trpaddl", Value, 0)                                                                \
+    X(Trpaddt, "trpaddt", Value, 0)                                                                \
+    X(Trpaddb, "trpaddb", Value, 0)                                                                \
+    X(Trpaddr, "trpaddr", Value, 0)                                                                \
+    X(Trpaddfl, "trpaddfl", Value, 0)                                                              \
+    X(Trpaddft, "trpaddft", Value, 0)                                                              \
+    X(Trpaddfb, "trpaddfb", Value, 0)                                                              \
+    X(Trpaddfr, "trpaddfr", Value, 0)                                                              \
+    X(Clpadl, "clpadl", Value, 0)                                                                  \
+    X(Clpadt, "clpadt", Value, 0)                                                                  \
+    X(Clpadb, "clpadb", Value, 0)                                                                  \
+    X(Clpadr, "clpadr", Value, 0)                                                                  \
+    X(Clpadfl, "clpadfl", Value, 0)                                                                \
+    X(Clpadft, "clpadft", Value, 0)                                                                \
+    X(Clpadfb, "clpadfb", Value, 0)                                                                \
+    X(Clpadfr, "clpadfr", Value, 0)                                                                \
     X(Cellx, "cellx", Value, 0)                                                                    \
     X(Cell, "cell", Flag, 0)                                                                       \
     X(Row, "row", Flag, 0)                                                                         \

@@ -1,12 +1,17 @@
 #include "rtf/DocumentBuilder.h"
 
+#include "rtf/BulletFont.h"
 #include "rtf/CodePages.h"
+#include "rtf/FontFallback.h"
 #include "rtf/PictureDocument.h"
 #include "rtf/Pictures.h"
+#include "rtf/RightTabs.h"
 
+#include <QFontMetricsF>
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -23,6 +28,9 @@ constexpr double px(int32_t twips) {
 // No length in a document is larger than Word's largest page (22 inches). Qt's layout walks
 // through a huge margin slowly, so larger lengths are taken as this.
 constexpr int32_t kMaxTwips = 31'680;
+
+// What \sbauto and \saauto stand for: Word's automatic space of 14 points.
+constexpr int32_t kAutoSpace = 280;
 constexpr double pxClamped(int32_t twips) {
     return px(std::clamp(twips, -kMaxTwips, kMaxTwips));
 }
@@ -78,6 +86,8 @@ QColor shade(int32_t background, int32_t foreground, int32_t shading,
     return back;
 }
 
+} // namespace
+
 // Where each cell of a table sits on the table's grid of columns.
 struct Placement {
     int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
@@ -91,6 +101,8 @@ struct Layout {
     double left = 0;
     std::vector<Placement> cells;
 };
+
+namespace {
 
 // The grid is every cell edge of every row, so rows with different column boundaries line up
 // as the word processor drew them. Too many edges (a hostile \cellx list) are snapped to a
@@ -199,9 +211,12 @@ DocumentBuilder::~DocumentBuilder() {
 
 void DocumentBuilder::begin(const Resources& resources) {
     resources_ = &resources;
+    // The viewer's document is read, never edited: keeping every insertion for undo would cost
+    // time and memory for nothing.
+    document_.setUndoRedoEnabled(false);
     cursor_ = QTextCursor(&document_);
     cursor_.movePosition(QTextCursor::End);
-    fresh_ = document_.isEmpty();
+    flow_.fresh = document_.isEmpty();
     resume();
 }
 
@@ -230,9 +245,10 @@ size_t CharPropsHash::operator()(const CharProps& c) const noexcept {
         static_cast<uint32_t>(c.underline) << 8 |
         static_cast<uint32_t>(static_cast<uint8_t>(c.vertical)) << 16;
     uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (const uint32_t v : {flags, static_cast<uint32_t>(c.font),
-                             static_cast<uint32_t>(c.halfPoints), static_cast<uint32_t>(c.colour),
-                             static_cast<uint32_t>(c.background), static_cast<uint32_t>(c.link)})
+    for (const uint32_t v :
+         {flags, static_cast<uint32_t>(c.font), static_cast<uint32_t>(c.halfPoints),
+          static_cast<uint32_t>(c.colour), static_cast<uint32_t>(c.background),
+          static_cast<uint32_t>(c.link), static_cast<uint32_t>(c.footnote)})
         h = (h ^ v) * 0x100000001B3ull;
     return static_cast<size_t>(h ^ (h >> 29));
 }
@@ -242,18 +258,28 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
         return found->second;
     QTextCharFormat f;
     // Text in no known font is shown in the font word processors fall back to.
-    static const QString kDefaultFamily = QStringLiteral("Times New Roman");
-    const QString* family = &kDefaultFamily;
+    QStringList families{QStringLiteral("Times New Roman")};
+    FontClass kind = FontClass::Serif;
     if (c.font >= 0 && c.font < static_cast<int32_t>(resources_->fonts.size())) {
         const Font& font = resources_->fonts[static_cast<size_t>(c.font)];
         // A symbol font's characters were turned into Unicode while reading (Symbol's 0xB7 is
         // U+2022), so they are shown in a text font: the symbol fonts a Linux desktop offers
-        // under those names draw nothing for Unicode bullets and arrows.
+        // under those names draw nothing for Unicode bullets and arrows. Only the bullet, a dot
+        // the size of a letter where a text font's is small, comes from a font of our own that
+        // draws nothing else and lends the line no height.
         const bool symbol = font.codePage == kSymbolCodePage || font.codePage == kWingdingsCodePage;
-        if (!symbol && !font.family.isEmpty())
-            family = &font.family;
+        if (symbol) {
+            if (const QString bullet = bulletFontFamily(); !bullet.isEmpty())
+                families.prepend(bullet);
+        } else if (!font.family.isEmpty()) {
+            // "Times New Roman Cyr" is Times New Roman; a font that is not installed at all is
+            // shown in one of its kind.
+            families = QStringList{baseFamily(font.family)};
+            kind = font.kind;
+        }
     }
-    f.setFontFamilies(QStringList{*family});
+    f.setFontFamilies(families);
+    f.setFontStyleHint(styleHint(kind));
     f.setFontPointSize(c.halfPoints / 2.0);
     if (c.bold)
         f.setFontWeight(QFont::Bold);
@@ -296,11 +322,124 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
         f.setAnchor(true);
         f.setAnchorHref(resources_->links[static_cast<size_t>(c.link)]);
     }
+    // A footnote's reference and the note's own number are anchors that name each other.
+    if (c.footnote != 0) {
+        const int n = std::abs(c.footnote);
+        const QString reference = QStringLiteral("footnote-ref-%1").arg(n);
+        const QString note = QStringLiteral("footnote-%1").arg(n);
+        f.setAnchor(true);
+        f.setAnchorNames({c.footnote > 0 ? reference : note});
+        f.setAnchorHref(QLatin1Char('#') + (c.footnote > 0 ? note : reference));
+    }
     // Documents use a few dozen formats; a hostile one with tens of thousands only bounds the
     // cache's memory by starting it afresh.
     if (formats_.size() >= 16'384)
         formats_.clear();
     formats_.emplace(c, f);
+    return f;
+}
+
+namespace {
+
+struct TabStop {
+    int32_t position = 0; // twips from where the first line starts
+    TabKind kind = TabKind::Left;
+    TabLeader leader = TabLeader::None;
+};
+
+struct TabStops {
+    std::array<TabStop, kMaxTabStops + 1> stops{};
+    int count = 0;
+    bool leaders = false;   // any stop has one
+    bool rightTabs = false; // any stop is right-aligned
+};
+
+// The paragraph's tab stops in order along the line. RTF measures them from the paragraphs'
+// common left edge; Qt from where the first line starts, first-line indent included. Tabs stand
+// mostly on first lines (list labels, contents lines, signature lines), so the stops are placed
+// for the first line.
+TabStops tabStops(const ParaProps& p) {
+    TabStops out;
+    const int32_t origin =
+        std::clamp(p.leftIndent, 0, kMaxTwips) + std::clamp(p.firstIndent, -kMaxTwips, kMaxTwips);
+    bool atTextEdge = false;
+    for (int i = 0; i < p.tabCount; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (p.tabs[at] <= origin || p.tabs[at] > kMaxTwips)
+            continue;
+        const TabStop stop{p.tabs[at] - origin, p.tabKinds[at], p.tabLeaders[at]};
+        out.stops[static_cast<size_t>(out.count++)] = stop;
+        out.leaders = out.leaders || stop.leader != TabLeader::None;
+        out.rightTabs = out.rightTabs || stop.kind == TabKind::Right;
+        atTextEdge = atTextEdge || stop.position == -p.firstIndent;
+    }
+    // A hanging indent also stops a tab where the text's left edge is, as word processors do
+    // for list labels.
+    if (p.firstIndent < 0 && p.leftIndent > 0 && !atTextEdge)
+        out.stops[static_cast<size_t>(out.count++)] =
+            TabStop{std::min(-p.firstIndent, kMaxTwips), TabKind::Left, TabLeader::None};
+    std::stable_sort(out.stops.begin(), out.stops.begin() + out.count,
+                     [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
+    return out;
+}
+
+// A tab that reaches a stop with a leader carries the leader as its underline, which Qt draws
+// along the whole of the tab's space: dots, dashes or a line.
+QTextCharFormat leaderFormat(QTextCharFormat format, TabLeader leader) {
+    switch (leader) {
+    case TabLeader::None:
+        break;
+    case TabLeader::Dots:
+    case TabLeader::MiddleDots:
+        format.setUnderlineStyle(QTextCharFormat::DotLine);
+        break;
+    case TabLeader::Hyphens:
+        format.setUnderlineStyle(QTextCharFormat::DashUnderline);
+        break;
+    case TabLeader::Underline:
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        break;
+    case TabLeader::Thick:
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        format.setFontWeight(QFont::Black);
+        break;
+    case TabLeader::Equals:
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        format.setFontStrikeOut(true);
+        break;
+    }
+    return format;
+}
+
+} // namespace
+
+size_t BlockKeyHash::operator()(const BlockKey& k) const noexcept {
+    const ParaProps& p = k.props;
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (const int32_t v :
+         {static_cast<int32_t>(p.alignment), p.leftIndent, p.rightIndent, p.firstIndent,
+          p.lineSpacing, p.style, p.background, static_cast<int32_t>(p.tabCount),
+          p.tabCount > 0 ? p.tabs[0] : 0, k.top, k.bottom,
+          static_cast<int32_t>(k.breakBefore) | static_cast<int32_t>(p.lineMultiple) << 1})
+        h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// Chapters have thousands of paragraphs in a few dozen formats: each is made once, and Qt, which
+// keeps a format's hash with it, finds the same format again without hashing it anew.
+QTextBlockFormat DocumentBuilder::cachedBlockFormat(const ParaProps& props, int32_t top,
+                                                    int32_t bottom, bool breakBefore) {
+    BlockKey key{props, top, bottom, breakBefore};
+    if (const auto found = blockFormats_.find(key); found != blockFormats_.end())
+        return found->second;
+    QTextBlockFormat f = blockFormat(props);
+    f.setTopMargin(pxClamped(top));
+    f.setBottomMargin(pxClamped(bottom));
+    if (breakBefore)
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (blockFormats_.size() >= 4'096)
+        blockFormats_.clear();
+    blockFormats_.emplace(std::move(key), f);
     return f;
 }
 
@@ -313,8 +452,6 @@ QTextBlockFormat DocumentBuilder::blockFormat(const ParaProps& p) const {
         f.setRightMargin(pxClamped(p.rightIndent));
     if (p.firstIndent != 0)
         f.setTextIndent(pxClamped(p.firstIndent));
-    f.setTopMargin(pxClamped(std::max(0, p.spaceBefore)));
-    f.setBottomMargin(pxClamped(std::max(0, p.spaceAfter)));
     if (p.lineSpacing > 0 && p.lineMultiple)
         f.setLineHeight(std::min(p.lineSpacing * 100.0 / 240.0, 1000.0),
                         QTextBlockFormat::ProportionalHeight);
@@ -328,34 +465,18 @@ QTextBlockFormat DocumentBuilder::blockFormat(const ParaProps& p) const {
     if (const QColor back = shade(p.background, p.foreground, p.shading, resources_->colours);
         back.isValid())
         f.setBackground(back);
-    // RTF measures tab stops from the paragraphs' common left edge; Qt from where the first
-    // line starts, first-line indent included. Tabs stand mostly on first lines (list labels,
-    // contents lines), so the stops are placed for the first line.
-    const int32_t origin =
-        std::clamp(p.leftIndent, 0, kMaxTwips) + std::clamp(p.firstIndent, -kMaxTwips, kMaxTwips);
-    QList<QTextOption::Tab> tabs;
-    for (int i = 0; i < p.tabCount; ++i) {
-        if (p.tabs[static_cast<size_t>(i)] <= origin || p.tabs[static_cast<size_t>(i)] > kMaxTwips)
-            continue;
+    const TabStops stops = tabStops(p);
+    if (stops.count > 0) {
         static constexpr QTextOption::TabType kTypes[] = {
             QTextOption::LeftTab, QTextOption::RightTab, QTextOption::CenterTab,
             QTextOption::DelimiterTab};
-        tabs.append(QTextOption::Tab(
-            px(p.tabs[static_cast<size_t>(i)] - origin),
-            kTypes[static_cast<int>(p.tabKinds[static_cast<size_t>(i)])],
-            p.tabKinds[static_cast<size_t>(i)] == TabKind::Decimal ? QChar(u',') : QChar()));
-    }
-    // A hanging indent also stops a tab where the text's left edge is, as word processors do
-    // for list labels.
-    if (p.firstIndent < 0 && p.leftIndent > 0 &&
-        std::none_of(tabs.begin(), tabs.end(),
-                     [&](const QTextOption::Tab& t) { return t.position == px(-p.firstIndent); }))
-        tabs.append(QTextOption::Tab(pxClamped(-p.firstIndent), QTextOption::LeftTab));
-    if (!tabs.isEmpty()) {
-        std::sort(tabs.begin(), tabs.end(),
-                  [](const QTextOption::Tab& a, const QTextOption::Tab& b) {
-                      return a.position < b.position;
-                  });
+        QList<QTextOption::Tab> tabs;
+        tabs.reserve(stops.count);
+        for (int i = 0; i < stops.count; ++i) {
+            const TabStop& stop = stops.stops[static_cast<size_t>(i)];
+            tabs.append(QTextOption::Tab(px(stop.position), kTypes[static_cast<int>(stop.kind)],
+                                         stop.kind == TabKind::Decimal ? QChar(u',') : QChar()));
+        }
         f.setTabPositions(tabs);
     }
     return f;
@@ -400,22 +521,47 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
     return f;
 }
 
-void DocumentBuilder::insertParagraph(QTextCursor& cursor, bool& fresh, const Paragraph& p,
+void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& p,
                                       bool cellStart) {
-    QTextBlockFormat bf = blockFormat(p.props);
-    if (breakBefore_ && &cursor == &cursor_) {
-        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    const bool breakBefore = breakBefore_ && &cursor == &cursor_;
+    if (breakBefore)
         breakBefore_ = false;
+    // Word puts the space after one paragraph and the space before the next one after the
+    // other; Qt keeps only the larger of the two margins, so the top margin carries both.
+    // Paragraphs of one style with \contextualspace have none between them.
+    const auto& props = p.props;
+    int32_t before = props.spaceBeforeAuto ? kAutoSpace : std::max(0, props.spaceBefore);
+    int32_t after = props.spaceAfterAuto ? kAutoSpace : std::max(0, props.spaceAfter);
+    int32_t above = 0; // the previous paragraph's space after
+    if (flow.previous) {
+        const bool sameStyle = flow.style == props.style;
+        above = flow.spaceAfter;
+        if (sameStyle && props.contextualSpace)
+            before = 0;
+        if (sameStyle && flow.contextual && above > 0) {
+            above = 0;
+            QTextBlockFormat previous = cursor.blockFormat();
+            previous.setBottomMargin(0);
+            cursor.setBlockFormat(previous);
+        }
     }
+    const QTextBlockFormat bf =
+        cachedBlockFormat(props, std::min(before, kMaxTwips) + std::min(above, kMaxTwips),
+                          after, breakBefore);
+    flow.previous = true;
+    flow.style = props.style;
+    flow.spaceAfter = after;
+    flow.contextual = props.contextualSpace;
+
     const QTextCharFormat first =
         p.spans.empty() ? QTextCharFormat() : charFormat(p.spans.front().props);
-    if (fresh) {
+    if (flow.fresh) {
         cursor.setBlockFormat(bf);
         // A cell's first block keeps its char format in the cell's own marker, which holds the
         // cell's format: it must not be overwritten.
         if (!cellStart)
             cursor.setBlockCharFormat(first);
-        fresh = false;
+        flow.fresh = false;
     } else {
         cursor.insertBlock(bf, first);
     }
@@ -432,6 +578,50 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, bool& fresh, const Pa
         cursor.insertBlock(next);
         blockCharacters = 0;
         blockRuns = 0;
+    };
+    // The n-th tab of the paragraph goes to its n-th stop, as tabs do on one line. A tab to a
+    // right stop in the body's own flow is an object that keeps the line whole (RightTabs.h);
+    // in a cell, where the width is the cell's, Qt's own tab stands.
+    const TabStops stops = tabStops(p.props);
+    const bool rightTabs = stops.rightTabs && &cursor == &cursor_;
+    int tabs = 0;
+    const auto insertText = [&](qsizetype from, qsizetype length, const QTextCharFormat& format) {
+        if (!stops.leaders && !rightTabs) {
+            cursor.insertText(QString::fromRawData(p.text.constData() + from, length), format);
+            return;
+        }
+        const qsizetype stop = from + length;
+        qsizetype start = from;
+        for (qsizetype at = from; at < stop; ++at) {
+            if (p.text[at] != u'\t')
+                continue;
+            const int reached = tabs++;
+            if (reached >= stops.count)
+                continue;
+            const TabStop& to = stops.stops[static_cast<size_t>(reached)];
+            const bool right = rightTabs && to.kind == TabKind::Right;
+            if (!right && to.leader == TabLeader::None)
+                continue;
+            if (at > start)
+                cursor.insertText(QString::fromRawData(p.text.constData() + start, at - start),
+                                  format);
+            if (right) {
+                if (!rightTabsRegistered_) {
+                    registerRightTabs(document_);
+                    rightTabsRegistered_ = true;
+                }
+                // The space keeps the words apart in the document's plain text.
+                cursor.insertText(QStringLiteral(" "), format);
+                cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                                  rightTabFormat(format, px(to.position), to.leader));
+            } else {
+                cursor.insertText(QStringLiteral("\t"), leaderFormat(format, to.leader));
+            }
+            start = at + 1;
+        }
+        if (stop > start)
+            cursor.insertText(QString::fromRawData(p.text.constData() + start, stop - start),
+                              format);
     };
     const qsizetype size = p.text.size();
     for (size_t i = 0; i < p.spans.size(); ++i) {
@@ -456,7 +646,7 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, bool& fresh, const Pa
                 if (space >= at + take / 2)
                     take = space + 1 - at;
             }
-            cursor.insertText(QString::fromRawData(p.text.constData() + at, take), format);
+            insertText(at, take, format);
             at += take;
             blockCharacters += take;
             ++blockRuns;
@@ -464,60 +654,84 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, bool& fresh, const Pa
     }
 }
 
-void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks) {
-    bool fresh = true;
+namespace {
+
+// What a table costs Qt's layout when it is laid out once, counting what its nested tables hold
+// as if it stood in its own cells.
+qint64 flatUnits(const Table& table) {
+    qint64 units = 0;
+    for (const Row& row : table.rows)
+        for (const Cell& cell : row.cells) {
+            units += DocumentBuilder::kCellUnits;
+            for (const Block& block : cell.blocks)
+                units += block.table ? flatUnits(*block.table)
+                                     : DocumentBuilder::kCellUnits + block.paragraph.text.size();
+        }
+    return units;
+}
+
+// How many times a table `depth` tables deep is laid out for one layout of the document.
+constexpr qint64 layoutPasses(int depth) {
+    qint64 passes = 1;
+    for (int i = 0; i < depth; ++i)
+        passes *= 4;
+    return passes;
+}
+
+} // namespace
+
+void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
+                                   double room) {
+    Flow flow;
     bool cellStart = true;
     for (const Block& block : blocks) {
-        if (block.table)
-            insertTable(cursor, fresh, *block.table);
-        else
-            insertParagraph(cursor, fresh, block.paragraph, cellStart);
+        if (block.table) {
+            const qint64 extra =
+                flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
+            if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
+                nestingSpent_ += extra;
+                insertTable(cursor, flow, *block.table, depth, room);
+            } else {
+                insertFlattened(cursor, flow, *block.table, cellStart);
+            }
+        } else {
+            if (depth <= 1)
+                plainUnits_ += kCellUnits + block.paragraph.text.size();
+            insertParagraph(cursor, flow, block.paragraph, cellStart);
+        }
         cellStart = false;
     }
 }
 
+void DocumentBuilder::insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table,
+                                      bool cellStart) {
+    for (const Row& row : table.rows)
+        for (const Cell& cell : row.cells)
+            for (const Block& block : cell.blocks) {
+                if (block.table)
+                    insertFlattened(cursor, flow, *block.table, cellStart);
+                else
+                    insertParagraph(cursor, flow, block.paragraph, cellStart);
+                cellStart = false;
+            }
+}
+
 namespace {
 
-// Padding from \trgaph, shading, the four borders and the vertical alignment of one cell. The
-// first row of a piece that continues a split table leaves its top border to the row above, so
-// the seam is one line, not two.
-QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, int rows,
-                                int columns, bool continues) {
-    QTextTableCellFormat cf;
-    const double gap = p.rowDef && p.rowDef->gap > 0 ? std::min(px(p.rowDef->gap), 100.0) : 2.0;
-    cf.setLeftPadding(gap);
-    cf.setRightPadding(gap);
-    const auto& colours = resources.colours;
-    const auto colour = [&](int32_t i, QColor fallback) {
-        return i > 0 && i < static_cast<int32_t>(colours.size()) &&
-                       colours[static_cast<size_t>(i)].isValid()
-                   ? colours[static_cast<size_t>(i)]
-                   : fallback;
-    };
-    const CellDef none;
-    const CellDef& d = p.def ? *p.def : none;
-    if (const QColor back = shade(d.background, d.foreground, d.shading, colours); back.isValid())
-        cf.setBackground(back);
-    // A cell without a border of its own on a side takes the row's: the outer edge of the table
-    // on its outside, the inner lines (\trbrdrh, \trbrdrv) inside.
-    const RowDef noRow;
-    const RowDef& r = p.rowDef ? *p.rowDef : noRow;
-    const auto pick = [](const Border& own, const Border& row) -> const Border& {
-        return own.style != 0 ? own : row;
-    };
-    const Border& top = pick(d.top, p.row == 0 ? r.top : r.horizontal);
-    const Border& bottom = pick(d.bottom, p.row + p.rowSpan >= rows ? r.bottom : r.horizontal);
-    const Border& left = pick(d.left, p.column == 0 ? r.left_ : r.vertical);
-    const Border& right = pick(d.right_, p.column + p.columnSpan >= columns ? r.right : r.vertical);
+// The four borders of a cell; no top border when `top` is null.
+void setBorders(QTextTableCellFormat& cf, const Border* top, const Border& left,
+                const Border& bottom, const Border& right, const std::vector<QColor>& colours) {
     const auto border = [&](const Border& b, auto setWidth, auto setStyle, auto setBrush) {
         if (b.style == 0 || b.width <= 0)
             return;
+        const bool known = b.colour > 0 && b.colour < static_cast<int32_t>(colours.size()) &&
+                           colours[static_cast<size_t>(b.colour)].isValid();
         (cf.*setWidth)(std::max(1.0, px(b.width)));
         (cf.*setStyle)(qtBorderStyle(b.style));
-        (cf.*setBrush)(colour(b.colour, Qt::black));
+        (cf.*setBrush)(known ? colours[static_cast<size_t>(b.colour)] : QColor(Qt::black));
     };
-    if (!continues)
-        border(top, &QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setTopBorderStyle,
+    if (top)
+        border(*top, &QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setTopBorderStyle,
                &QTextTableCellFormat::setTopBorderBrush);
     border(left, &QTextTableCellFormat::setLeftBorder, &QTextTableCellFormat::setLeftBorderStyle,
            &QTextTableCellFormat::setLeftBorderBrush);
@@ -526,22 +740,159 @@ QTextTableCellFormat cellFormat(const Placement& p, const Resources& resources, 
            &QTextTableCellFormat::setBottomBorderBrush);
     border(right, &QTextTableCellFormat::setRightBorder, &QTextTableCellFormat::setRightBorderStyle,
            &QTextTableCellFormat::setRightBorderBrush);
-    if (d.verticalAlignment == VerticalAlignment::Centre)
-        cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-    else if (d.verticalAlignment == VerticalAlignment::Bottom)
-        cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
-    return cf;
+}
+
+bool hasBorders(const ParaProps& p) {
+    const auto shown = [](const Border& b) { return b.style != 0 && b.width > 0; };
+    return shown(p.borderTop) || shown(p.borderLeft) || shown(p.borderBottom) ||
+           shown(p.borderRight);
+}
+
+bool sameBox(const ParaProps& a, const ParaProps& b) {
+    return a.borderTop == b.borderTop && a.borderLeft == b.borderLeft &&
+           a.borderBottom == b.borderBottom && a.borderRight == b.borderRight &&
+           a.leftIndent == b.leftIndent && a.rightIndent == b.rightIndent;
+}
+
+// Padding from \trgaph, shading, the four borders and the vertical alignment of one cell. The
+// first row of a piece that continues a split table leaves its top border to the row above, so
+// the seam is one line, not two.
+CellLook cellLook(const Placement& p, int rows, int columns, bool continues) {
+    CellLook look;
+    // A side's padding is the cell's own (\clpad*), else the row's (\trpadd*), else half the
+    // gap between cells (\trgaph) at the left and right.
+    const double gap = p.rowDef && p.rowDef->gap > 0 ? std::min(px(p.rowDef->gap), 100.0) : 2.0;
+    for (const Padding::Side side :
+         {Padding::Left, Padding::Top, Padding::Right, Padding::Bottom}) {
+        double value = side == Padding::Left || side == Padding::Right ? gap : 0;
+        for (const Padding* own :
+             {p.rowDef ? &p.rowDef->padding : nullptr, p.def ? &p.def->padding : nullptr})
+            if (own && own->set[side])
+                value = std::clamp(px(own->twips[side]), 0.0, 100.0);
+        look.padding[side] = value;
+    }
+    const CellDef none;
+    const CellDef& d = p.def ? *p.def : none;
+    look.background = d.background;
+    look.foreground = d.foreground;
+    look.shading = d.shading;
+    look.verticalAlignment = d.verticalAlignment;
+    // A cell without a border of its own on a side takes the row's: the outer edge of the table
+    // on its outside, the inner lines (\trbrdrh, \trbrdrv) inside.
+    const RowDef noRow;
+    const RowDef& r = p.rowDef ? *p.rowDef : noRow;
+    const auto pick = [](const Border& own, const Border& row) -> const Border& {
+        return own.style != 0 ? own : row;
+    };
+    if (!continues)
+        look.top = pick(d.top, p.row == 0 ? r.top : r.horizontal);
+    look.bottom = pick(d.bottom, p.row + p.rowSpan >= rows ? r.bottom : r.horizontal);
+    look.left = pick(d.left, p.column == 0 ? r.left_ : r.vertical);
+    look.right = pick(d.right_, p.column + p.columnSpan >= columns ? r.right : r.vertical);
+    return look;
+}
+
+// What a border takes of a cell's width.
+double borderWidth(const Border& b) {
+    return b.style == 0 || b.width <= 0 ? 0 : std::max(1.0, px(b.width));
 }
 
 } // namespace
 
-void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table& table) {
+// Qt has no row heights: a row that must be at least \trrh high gets the missing height as
+// padding of its cells, above or below the text as the cell aligns it. The text's height is
+// measured with its fonts, a line per paragraph and per width of the cell it fills.
+void DocumentBuilder::fillRowHeight(CellLook& look, const Placement& p, double width) {
+    auto& padding = look.padding;
+    double height = padding[Padding::Top] + padding[Padding::Bottom];
+    for (const Block& block : p.cell->blocks) {
+        if (block.table || block.paragraph.text.size() > kMaxMeasuredCell)
+            return; // far taller than any row height would make it
+        const Paragraph& paragraph = block.paragraph;
+        const CharProps& props =
+            paragraph.spans.empty() ? CharProps{} : paragraph.spans.front().props;
+        const QFontMetricsF metrics(charFormat(props).font());
+        const double advance = metrics.horizontalAdvance(paragraph.text);
+        const double lines = width > 1 ? std::max(1.0, std::ceil(advance / width)) : 1;
+        height += lines * metrics.height() + pxClamped(std::max(0, paragraph.props.spaceBefore)) +
+                  pxClamped(std::max(0, paragraph.props.spaceAfter));
+    }
+    const double missing = pxClamped(std::abs(p.rowDef->height)) - height;
+    if (missing <= 0)
+        return;
+    switch (look.verticalAlignment) {
+    case VerticalAlignment::Top:
+        padding[Padding::Bottom] += missing;
+        break;
+    case VerticalAlignment::Centre:
+        padding[Padding::Top] += missing / 2;
+        padding[Padding::Bottom] += missing / 2;
+        break;
+    case VerticalAlignment::Bottom:
+        padding[Padding::Top] += missing;
+        break;
+    }
+}
+
+size_t CellLookHash::operator()(const CellLook& l) const noexcept {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    const auto mix = [&](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
+    for (const double v : l.padding)
+        mix(static_cast<uint64_t>(v * 64));
+    for (const Border* b : {&l.top, &l.left, &l.bottom, &l.right})
+        mix(static_cast<uint64_t>(b->width) | static_cast<uint64_t>(b->style) << 32 |
+            static_cast<uint64_t>(static_cast<uint32_t>(b->colour)) << 40);
+    mix(static_cast<uint64_t>(static_cast<uint32_t>(l.background)) |
+        static_cast<uint64_t>(static_cast<uint32_t>(l.shading)) << 32);
+    mix(static_cast<uint64_t>(static_cast<uint32_t>(l.foreground)) |
+        static_cast<uint64_t>(l.verticalAlignment) << 32);
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// Tables repeat a few cell formats thousands of times: each is made once.
+QTextTableCellFormat DocumentBuilder::cellFormat(const CellLook& look) {
+    if (const auto found = cellFormats_.find(look); found != cellFormats_.end())
+        return found->second;
+    QTextTableCellFormat cf;
+    cf.setLeftPadding(look.padding[Padding::Left]);
+    cf.setRightPadding(look.padding[Padding::Right]);
+    cf.setTopPadding(look.padding[Padding::Top]);
+    cf.setBottomPadding(look.padding[Padding::Bottom]);
+    const auto& colours = resources_->colours;
+    if (const QColor back = shade(look.background, look.foreground, look.shading, colours);
+        back.isValid())
+        cf.setBackground(back);
+    setBorders(cf, &look.top, look.left, look.bottom, look.right, colours);
+    if (look.verticalAlignment == VerticalAlignment::Centre)
+        cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    else if (look.verticalAlignment == VerticalAlignment::Bottom)
+        cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    if (cellFormats_.size() >= 4'096)
+        cellFormats_.clear();
+    cellFormats_.emplace(look, cf);
+    return cf;
+}
+
+void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth,
+                                  double room) {
     if (table.rows.empty())
         return;
-    const Layout layout = layoutTable(table);
+    Layout layout = layoutTable(table);
     const int columns = static_cast<int>(layout.widths.size());
     const int rows = static_cast<int>(table.rows.size());
+    ++depth;
 
+    // A nested table wider than its cell would widen the cell's column, and Qt would lay the
+    // outer table out once more to fit it: it is narrowed to its cell instead.
+    double total = std::max(layout.left, 0.0);
+    for (const double w : layout.widths)
+        total += w;
+    if (room > 0 && total > room) {
+        const double scale = room / total;
+        for (double& w : layout.widths)
+            w = std::max(1.0, w * scale);
+        layout.left *= scale;
+    }
     QList<QTextLength> widths;
     for (const double w : layout.widths)
         widths.append(QTextLength(QTextLength::FixedLength, w));
@@ -552,7 +903,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table&
         reach[static_cast<size_t>(p.row)] =
             std::max(reach[static_cast<size_t>(p.row)], p.row + p.rowSpan);
 
-    if (!fresh) {
+    if (!flow.fresh) {
         cursor.insertBlock(QTextBlockFormat());
     }
     size_t next = 0; // the first placement not yet inserted
@@ -571,17 +922,30 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table&
         tf.setMargin(0);
         tf.setColumnWidthConstraints(widths);
         tf.setAlignment(qtAlignment(table.rows[static_cast<size_t>(start)].def.alignment));
+        // A table may stand out into the page's margin (Word's \trleft-108 puts the text of the
+        // first cell where the paragraphs' text begins), here as far as the document's margin.
         if (layout.left > 0)
             tf.setLeftMargin(layout.left);
+        else if (layout.left < 0 && depth == 1)
+            tf.setLeftMargin(std::max(layout.left, -document_.documentMargin()));
         QTextTable* t = cursor.insertTable(stop - start, columns, tf);
         size_t last = next;
         while (last < layout.cells.size() && layout.cells[last].row < stop)
             ++last;
         // Formats first: setting a cell's format replaces the spans that merging stores in it.
+        // The width inside each cell, for the tables nested in it.
+        std::vector<double> inside(last - next);
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
-            t->cellAt(p.row - start, p.column)
-                .setFormat(cellFormat(p, *resources_, rows, columns, start > 0 && p.row == start));
+            CellLook look = cellLook(p, rows, columns, start > 0 && p.row == start);
+            double width = 0;
+            for (int c = p.column; c < p.column + p.columnSpan; ++c)
+                width += layout.widths[static_cast<size_t>(c)];
+            width -= look.padding[Padding::Left] + look.padding[Padding::Right];
+            if (p.rowDef && p.rowDef->height != 0 && p.rowSpan == 1 && p.cell)
+                fillRowHeight(look, p, width);
+            inside[i - next] = width - borderWidth(look.left) - borderWidth(look.right);
+            t->cellAt(p.row - start, p.column).setFormat(cellFormat(look));
         }
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
@@ -593,7 +957,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table&
             const Placement& p = layout.cells[i];
             if (p.cell) {
                 QTextCursor c = t->cellAt(p.row - start, p.column).firstCursorPosition();
-                insertBlocks(c, p.cell->blocks);
+                insertBlocks(c, p.cell->blocks, depth, std::max(inside[i - next], 1.0));
             }
         }
         next = last;
@@ -601,27 +965,75 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, bool& fresh, const Table&
         cursor.movePosition(QTextCursor::NextBlock);
         start = stop;
     }
-    fresh = true;
+    flow.fresh = true;
+    flow.previous = false;
 }
 
 void DocumentBuilder::paragraph(const Paragraph& paragraph) {
-    insertParagraph(cursor_, fresh_, paragraph);
+    plainUnits_ += kCellUnits + paragraph.text.size();
+    if (hasBorders(paragraph.props)) {
+        insertBoxed(paragraph);
+        return;
+    }
+    box_.reset();
+    insertParagraph(cursor_, flow_, paragraph);
+}
+
+// Paragraphs with borders (\brdrt ... \box) go into a table of one cell that draws them, one
+// box for a run of paragraphs with the same borders and indents, as Word draws them. The box
+// spans the paragraphs' indents; the text inside keeps its first-line indent.
+void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
+    const ParaProps& props = paragraph.props;
+    if (!box_ || !sameBox(box_->props, props)) {
+        QTextTableCellFormat cf;
+        setBorders(cf, &props.borderTop, props.borderLeft, props.borderBottom, props.borderRight,
+                   resources_->colours);
+        cf.setLeftPadding(2);
+        cf.setRightPadding(2);
+        cf.setTopPadding(1);
+        cf.setBottomPadding(1);
+        QTextTableFormat tf;
+        tf.setBorder(0);
+        tf.setBorderCollapse(true);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(0);
+        tf.setMargin(0);
+        tf.setLeftMargin(pxClamped(std::max(0, props.leftIndent)));
+        tf.setRightMargin(pxClamped(std::max(0, props.rightIndent)));
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 100)});
+        if (!flow_.fresh)
+            cursor_.insertBlock(QTextBlockFormat());
+        QTextTable* t = cursor_.insertTable(1, 1, tf);
+        t->cellAt(0, 0).setFormat(cf);
+        box_ = Box{props, t->cellAt(0, 0).firstCursorPosition(), Flow{}};
+        cursor_ = t->lastCursorPosition();
+        cursor_.movePosition(QTextCursor::NextBlock);
+        flow_ = Flow{};
+    }
+    Paragraph inside = paragraph;
+    inside.props.leftIndent = 0;
+    inside.props.rightIndent = 0;
+    insertParagraph(box_->cursor, box_->flow, inside, box_->flow.fresh);
 }
 
 void DocumentBuilder::table(const Table& table) {
-    insertTable(cursor_, fresh_, table);
+    box_.reset();
+    insertTable(cursor_, flow_, table);
 }
 
 void DocumentBuilder::insertRule() {
+    box_.reset();
     QTextBlockFormat rule;
     rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                      QTextLength(QTextLength::PercentageLength, 100));
-    if (fresh_) {
+    if (flow_.fresh) {
         cursor_.setBlockFormat(rule);
-        fresh_ = false;
+        flow_.fresh = false;
     } else {
         cursor_.insertBlock(rule);
     }
+    flow_.previous = false;
 }
 
 void DocumentBuilder::pageBreak() {
@@ -632,7 +1044,7 @@ void DocumentBuilder::pageBreak() {
 void DocumentBuilder::footnotes(const std::vector<Paragraph>& notes) {
     insertRule();
     for (const Paragraph& note : notes)
-        insertParagraph(cursor_, fresh_, note);
+        insertParagraph(cursor_, flow_, note);
 }
 
 } // namespace karnowex::rtf

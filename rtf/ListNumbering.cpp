@@ -52,36 +52,59 @@ ListLevel* ListNumbering::beginLevel() {
     return &lists_.back().levels.emplace_back();
 }
 
+void ListNumbering::beginOverride() {
+    overrideLevels_.clear();
+    overrideLevels_.reserve(kListLevels); // the reader keeps a pointer to the level it reads
+}
+
+ListNumbering::OverrideLevel* ListNumbering::beginOverrideLevel() {
+    if (overrideLevels_.size() >= static_cast<size_t>(kListLevels))
+        return nullptr;
+    return &overrideLevels_.emplace_back();
+}
+
 void ListNumbering::addOverride(int32_t ls, int32_t listId) {
-    overrides_[ls] = listId;
+    overrides_[ls] = Override{listId, std::move(overrideLevels_)};
+    overrideLevels_.clear();
 }
 
 QString ListNumbering::next(int32_t ls, int level) {
-    const auto over = overrides_.find(ls);
-    const int32_t id = over == overrides_.end() ? ls : over->second;
+    const auto found = overrides_.find(ls);
+    const Override* over = found == overrides_.end() ? nullptr : &found->second;
+    const int32_t id = over ? over->listId : ls;
     const auto list =
         std::find_if(lists_.begin(), lists_.end(), [&](const List& l) { return l.id == id; });
     if (list == lists_.end() || list->levels.empty())
         return {};
-    const auto& levels = list->levels;
+    const auto at = [](int l) { return static_cast<size_t>(l); };
+    const auto overridden = [&](int l) -> const OverrideLevel* {
+        return over && at(l) < over->levels.size() ? &over->levels[at(l)] : nullptr;
+    };
+    const auto levelAt = [&](int l) -> const ListLevel& {
+        const OverrideLevel* o = overridden(l);
+        return o && o->whole ? o->level : list->levels[at(l)];
+    };
+    const auto startAt = [&](int l) {
+        const OverrideLevel* o = overridden(l);
+        return o && (o->start || o->whole) ? o->level.start : list->levels[at(l)].start;
+    };
+    const int levels = static_cast<int>(list->levels.size());
     auto& counters = counters_[ls];
     if (counters.empty())
         counters.assign(kListLevels, 0);
-    const auto at = [](int l) { return static_cast<size_t>(l); };
-    level = std::clamp(level, 0, static_cast<int>(levels.size()) - 1);
+    level = std::clamp(level, 0, levels - 1);
     // A level counts on from its start; every deeper level starts again.
-    counters[at(level)] =
-        counters[at(level)] == 0 ? levels[at(level)].start : counters[at(level)] + 1;
+    counters[at(level)] = counters[at(level)] == 0 ? startAt(level) : counters[at(level)] + 1;
     for (int l = level + 1; l < kListLevels; ++l)
         counters[at(l)] = 0;
     QString label;
-    for (const QChar c : levels[at(level)].label) {
+    for (const QChar c : levelAt(level).label) {
         const int l = c.unicode();
         if (l >= kListLevels)
             label += c;
-        else if (l < static_cast<int>(levels.size()))
-            label += listNumber(counters[at(l)] == 0 ? levels[at(l)].start : counters[at(l)],
-                                levels[at(l)].format);
+        else if (l < levels)
+            label +=
+                listNumber(counters[at(l)] == 0 ? startAt(l) : counters[at(l)], levelAt(l).format);
     }
     return label;
 }

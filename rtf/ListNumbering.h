@@ -31,7 +31,18 @@ public:
     void setListId(int32_t id);
     // A new level of the list begun last, or nullptr past the ninth.
     ListLevel* beginLevel();
-    // \listoverride: paragraphs with \lsN follow the list \listid.
+    // One level of a \listoverride (\lfolevel): its start alone, or the whole level.
+    struct OverrideLevel {
+        ListLevel level;
+        bool start = false; // \levelstartat (\listoverridestartat)
+        bool whole = false; // a \listlevel of its own (\listoverrideformat)
+    };
+    // A \listoverride begins.
+    void beginOverride();
+    // The next \lfolevel of the override being read, level 0 first; nullptr past the ninth.
+    OverrideLevel* beginOverrideLevel();
+    // \listoverride: paragraphs with \lsN follow the list \listid, with the levels read since
+    // beginOverride in place of the list's own.
     void addOverride(int32_t ls, int32_t listId);
 
     // Counts one paragraph of list \lsN at the level and returns its label ("3.", "4.a", "•"),
@@ -43,8 +54,13 @@ private:
         int32_t id = 0;
         std::vector<ListLevel> levels;
     };
+    struct Override {
+        int32_t listId = 0;
+        std::vector<OverrideLevel> levels;
+    };
     std::vector<List> lists_;
-    std::unordered_map<int32_t, int32_t> overrides_;             // \ls -> \listid
+    std::unordered_map<int32_t, Override> overrides_;            // by \ls
+    std::vector<OverrideLevel> overrideLevels_;                  // of the override being read
     std::unordered_map<int32_t, std::vector<int32_t>> counters_; // \ls -> a number per level
 };
 

@@ -17,10 +17,30 @@ namespace karnowex::rtf {
 enum class Underline : uint8_t { None, Single, Double, Dotted, Dashed, Wave, Thick, Words };
 enum class Alignment : uint8_t { Left, Right, Centre, Justify };
 enum class TabKind : uint8_t { Left, Right, Centre, Decimal };
+// What fills the space before a tab stop: \tldot, \tlmdot, \tlhyph, \tlul, \tlth, \tleq.
+enum class TabLeader : uint8_t { None, Dots, MiddleDots, Hyphens, Underline, Thick, Equals };
 
 // A paragraph keeps this many tab stops; Word's dialog allows fewer, and a fixed array keeps the
 // state a plain value that copies without allocating.
 inline constexpr int kMaxTabStops = 16;
+
+struct Border {
+    int32_t width = 0;  // \brdrw in twips; 0 is no border
+    int32_t colour = 0; // \brdrcf
+    uint8_t style = 0;  // 0 none, 1 single, 2 double, 3 dotted, 4 dashed
+
+    bool operator==(const Border&) const = default;
+};
+
+// Padding inside a cell on each side, as \trpadd* or \clpad* give it; a side counts only when
+// its unit word (\trpaddf*, \clpadf*) says twips.
+struct Padding {
+    enum Side : uint8_t { Left, Top, Right, Bottom };
+    std::array<int32_t, 4> twips{};
+    std::array<bool, 4> set{};
+
+    bool operator==(const Padding&) const = default;
+};
 
 // Character properties, reset by \plain.
 struct CharProps {
@@ -37,32 +57,38 @@ struct CharProps {
     int32_t colour = 0;     // \cf, an index into Resources::colours; 0 is "automatic"
     int32_t background = 0; // \highlight \cb \chcbpat; 0 is none
     int32_t link = -1;      // the hyperlink field whose result this is, in Resources::links
+    int32_t footnote = 0;   // \chftn: N on the reference to note N, -N on that note's own number
 
     bool operator==(const CharProps&) const = default;
 };
 
 // Paragraph properties, reset by \pard. Lengths in twips.
 struct ParaProps {
-    Alignment alignment = Alignment::Left;        // \ql \qr \qc \qj
-    int32_t leftIndent = 0;                       // \li
-    int32_t rightIndent = 0;                      // \ri
-    int32_t firstIndent = 0;                      // \fi
-    int32_t spaceBefore = 0;                      // \sb
-    int32_t spaceAfter = 0;                       // \sa
-    int32_t lineSpacing = 0;                      // \sl: 0 single, > 0 at least, < 0 exactly
-    bool lineMultiple = false;                    // \slmult1: \sl is in 240ths of a line
-    bool pageBreakBefore = false;                 // \pagebb
-    bool inTable = false;                         // \intbl
-    int32_t nesting = 0;                          // \itap
-    int32_t style = 0;                            // \s
-    int32_t list = 0;                             // \ls: the list the paragraph is numbered in
-    int32_t listLevel = 0;                        // \ilvl
-    int32_t background = 0;                       // \cbpat, a colour index
-    int32_t foreground = 0;                       // \cfpat
-    int32_t shading = 0;                          // \shading, hundredths of a percent
-    uint8_t tabCount = 0;                         // \tx, in the order written
-    std::array<TabKind, kMaxTabStops> tabKinds{}; // \tqr \tqc \tqdec before each \tx
+    Alignment alignment = Alignment::Left;            // \ql \qr \qc \qj
+    int32_t leftIndent = 0;                           // \li
+    int32_t rightIndent = 0;                          // \ri
+    int32_t firstIndent = 0;                          // \fi
+    int32_t spaceBefore = 0;                          // \sb
+    int32_t spaceAfter = 0;                           // \sa
+    int32_t lineSpacing = 0;                          // \sl: 0 single, > 0 at least, < 0 exactly
+    bool lineMultiple = false;                        // \slmult1: \sl is in 240ths of a line
+    bool pageBreakBefore = false;                     // \pagebb
+    bool inTable = false;                             // \intbl
+    int32_t nesting = 0;                              // \itap
+    int32_t style = 0;                                // \s
+    int32_t list = 0;                                 // \ls: the list the paragraph is numbered in
+    int32_t listLevel = 0;                            // \ilvl
+    int32_t background = 0;                           // \cbpat, a colour index
+    int32_t foreground = 0;                           // \cfpat
+    int32_t shading = 0;                              // \shading, hundredths of a percent
+    uint8_t tabCount = 0;                             // \tx, in the order written
+    std::array<TabKind, kMaxTabStops> tabKinds{};     // \tqr \tqc \tqdec before each \tx
+    std::array<TabLeader, kMaxTabStops> tabLeaders{}; // \tldot ... before each \tx
     std::array<int32_t, kMaxTabStops> tabs{};
+    bool contextualSpace = false; // \contextualspace: none beside its own style
+    bool spaceBeforeAuto = false; // \sbauto1: \sb is Word's automatic space
+    bool spaceAfterAuto = false;  // \saauto1
+    Border borderTop, borderLeft, borderBottom, borderRight; // \brdrt \brdrl \brdrb \brdrr \box
 
     bool operator==(const ParaProps&) const = default;
 };
@@ -87,9 +113,14 @@ struct Paragraph {
     }
 };
 
+// The kind of typeface a font is (\froman, \fswiss ... or its \panose), which decides what
+// stands in for it where it is not installed.
+enum class FontClass : uint8_t { Unknown, Serif, Sans, Monospace, Script, Decorative, Symbol };
+
 struct Font {
     QString family;
     int32_t codePage = 0; // 0: the document's own code page
+    FontClass kind = FontClass::Unknown;
 };
 
 struct Picture {
@@ -102,12 +133,6 @@ struct Picture {
     double width = 0; // the size shown, in pixels at 96 dpi
     double height = 0;
     bool placeholder = false; // shown as a frame: a metafile, or a bitmap too large to decode
-};
-
-struct Border {
-    int32_t width = 0;  // \brdrw in twips; 0 is no border
-    int32_t colour = 0; // \brdrcf
-    uint8_t style = 0;  // 0 none, 1 single, 2 double, 3 dotted, 4 dashed
 };
 
 enum class VerticalAlignment : uint8_t { Top, Centre, Bottom };
@@ -124,12 +149,15 @@ struct CellDef {
     int32_t shading = 0;             // \clshdng, in hundredths of a percent
     VerticalAlignment verticalAlignment = VerticalAlignment::Top;
     Border top, left, bottom, right_;
+    Padding padding; // \clpad*
 };
 
 // A row's definition, reset by \trowd.
 struct RowDef {
-    int32_t left = 0; // \trleft
-    int32_t gap = 0;  // \trgaph, half the space between cells
+    int32_t left = 0;   // \trleft
+    int32_t gap = 0;    // \trgaph, half the space between cells
+    int32_t height = 0; // \trrh: > 0 at least, < 0 exactly, 0 as the text needs
+    Padding padding;    // \trpadd*, for cells without their own
     Alignment alignment = Alignment::Left;
     Border top, left_, bottom, right, horizontal, vertical; // \trbrdr*
     std::vector<CellDef> cells;
@@ -177,5 +205,8 @@ inline constexpr qint64 kMaxPicturePixels = 32'000'000;
 // A style keeps at most this many of its control words for replay, so applying a hostile style
 // costs a bounded amount each time.
 inline constexpr int kMaxStyleWords = 256;
+// Empty paragraphs in a row beyond this many are dropped: a run of millions costs the viewer a
+// block each and shows nothing more than this many.
+inline constexpr int kMaxEmptyParagraphs = 1000;
 
 } // namespace karnowex::rtf

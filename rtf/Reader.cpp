@@ -3,80 +3,34 @@
 #include "rtf/Builder.h"
 #include "rtf/CodePages.h"
 #include "rtf/ControlWords.h"
-#include "rtf/Fields.h"
-#include "rtf/ListNumbering.h"
+#include "rtf/FieldReader.h"
+#include "rtf/FontTableReader.h"
+#include "rtf/FootnoteReader.h"
+#include "rtf/ListTableReader.h"
 #include "rtf/Model.h"
-#include "rtf/Pictures.h"
+#include "rtf/PictureReader.h"
+#include "rtf/ReaderState.h"
+#include "rtf/ShapeReader.h"
+#include "rtf/StyleSheetReader.h"
 #include "rtf/TableAssembler.h"
 #include "rtf/Tokenizer.h"
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <utility>
+
+// The reader's core: the tokenizer's listener, the stack of group states, character and
+// paragraph properties, paragraphs and tables. Each destination (font and colour tables, style
+// sheet, lists, pictures, fields, shapes, footnotes) has a reader of its own that the core calls.
 
 namespace karnowex::rtf {
 
 namespace {
 
-// Where the text of a group goes.
-enum class Dest : uint8_t {
-    Body,        // the document's text (or a footnote's, or a field's result)
-    Discard,     // read for its control words only: a shape's instructions, \upr's ANSI copy
-    FontTable,   // \fonttbl, and each font inside it
-    ColourTable, // \colortbl
-    StyleSheet,  // \stylesheet
-    StyleEntry,  // one style in it
-    Picture,     // \pict: hex or \bin data
-    FieldInst,   // \fldinst: the field's instruction
-    Upr,         // \upr: only its \ud copy is read
-    Lists,       // \listtable and \listoverridetable: numbering without \listtext
-    LevelText,   // \leveltext: a list level's label, with its number placeholders
-};
+enum class ParaBorder : uint8_t { None, Top, Left, Bottom, Right, Box };
 
-// The per-group state, copied on '{' and restored on '}'. Fields are grouped by what resets them.
-struct GroupState {
-    CharProps chr;               // \plain
-    ParaProps para;              // \pard
-    Dest dest = Dest::Body;      // the destination word that opened this group or an outer one
-    Dest uprParent = Dest::Body; // for \ud inside \upr
-    int32_t codePage = 1252;     // \f (the font's charset), else \ansicpg
-    int32_t field = -1;          // the innermost \field, an index into Reader::fields_
-    bool footnote = false;       // \footnote: text goes to the notes
-    bool ignorable = false;      // \*: the next word must be a known destination, or the group goes
-    bool nestTableProps = false; // \*\nesttableprops: \trowd defines a nested row
-    bool listLevel = false;      // \listlevel: the group defines one level of a list
-    bool listOverride = false;   // \listoverride
-};
-
-struct StyleDef {
-    int32_t number = 0;
-    int32_t basedOn = -1;
-    // The style's own control words, replayed onto the state where the style is applied.
-    std::vector<std::pair<const ControlWord*, int32_t>> words;
-};
-
-struct Field {
-    QString instruction;
-};
-
-struct PictureReading {
-    Picture::Kind kind = Picture::Kind::Unknown;
-    bool dib = false;
-    int32_t width = 0, height = 0;         // \picw \pich
-    int32_t goalWidth = 0, goalHeight = 0; // \picwgoal \pichgoal, twips
-    int32_t scaleX = 100, scaleY = 100;    // \picscalex \picscaley, percent
-    QByteArray data;
-    int nibble = -1; // a hex digit waiting for its partner
-};
-
-// Word writes the characters of symbol fonts as U+F0xx: the font's own byte codes.
-char32_t symbolFontCharacter(char32_t code, int32_t codePage) {
-    if ((codePage != kSymbolCodePage && codePage != kWingdingsCodePage) || code < 0xF020 ||
-        code > 0xF0FF)
-        return code;
-    return (*singleByteTable(codePage))[code - 0xF000];
-}
+// \trpaddf* and \clpadf* say which unit their side's padding is in; 3 is twips.
+constexpr int32_t kPaddingTwips = 3;
 
 class Reader {
 public:
@@ -120,10 +74,10 @@ public:
         stack_.push_back(stack_.back());
         GroupState& s = stack_.back();
         s.ignorable = false;
+        s.boxText = false;
         if (s.dest == Dest::StyleSheet) {
             s.dest = Dest::StyleEntry;
-            styles_.emplace_back();
-            currentStyle_ = static_cast<int32_t>(styles_.size()) - 1;
+            styles_.beginEntry();
         }
     }
 
@@ -146,15 +100,18 @@ public:
         const GroupState& outer = stack_.back();
         if (closing.dest != outer.dest)
             endDestination(closing, outer);
-        if (closing.listLevel && !outer.listLevel)
-            endLevel(closing);
-        if (closing.listOverride && !outer.listOverride)
-            overrideOpen_ = false;
+        lists_.endGroup(closing, outer);
+        if (closing.field >= 0 && closing.field != outer.field)
+            endField(closing);
+        if (closing.boxText)
+            endBoxText();
         if (closing.footnote && !outer.footnote)
-            endFootnote();
+            footnotes_.endNote();
     }
 
-    Flow controlWord(std::string_view name, bool hasParameter, int32_t parameter) {
+    // Inlined into the tokenizer's loop, as it is called for every control word.
+    [[gnu::always_inline]] Flow controlWord(std::string_view name, bool hasParameter,
+                                            int32_t parameter) {
         if (finished_)
             return Flow::Continue;
         settleSurrogate();
@@ -176,8 +133,10 @@ public:
         if (s.dest == Dest::Upr && word->word != Word::Ud)
             return Flow::SkipGroup;
         const int32_t value = hasParameter ? parameter : word->defaultParameter;
-        if (s.dest == Dest::StyleEntry && recordInStyle(*word, value))
+        if (s.dest == Dest::StyleEntry && styles_.record(*word, value))
             return Flow::Continue;
+        if (ShapeReader::handles(word->word)) [[unlikely]]
+            return shapeWord(word->word, s);
         apply(*word, value);
         return Flow::Continue;
     }
@@ -226,26 +185,22 @@ public:
                 pending_.append(bytes);
             break;
         case Dest::FontTable:
-            fontText(bytes);
+            fonts_.text(bytes);
             break;
         case Dest::ColourTable:
-            for (const char c : bytes)
-                if (c == ';')
-                    endColour();
+            colours_.text(bytes);
             break;
         case Dest::LevelText:
-            for (const char c : bytes)
-                levelUnit(false, static_cast<unsigned char>(c));
-            break;
-        case Dest::StyleEntry:
+            lists_.levelBytes(bytes);
             break;
         case Dest::Picture:
-            pictureHex(bytes);
+            pictures_.hex(bytes);
             break;
         case Dest::FieldInst:
-            if (s.field >= 0)
-                decoder_.decode(bytes, s.codePage,
-                                fields_[static_cast<size_t>(s.field)].instruction);
+            fields_.instructionBytes(s, bytes);
+            break;
+        case Dest::Panose:
+            fonts_.panose(bytes);
             break;
         default:
             break;
@@ -266,13 +221,11 @@ public:
             if (!s.chr.hidden)
                 pending_.append(bytes);
         } else if (s.dest == Dest::LevelText) {
-            for (const char c : bytes)
-                levelUnit(false, static_cast<unsigned char>(c));
+            lists_.levelBytes(bytes);
         } else if (s.dest == Dest::FontTable) {
-            if (fontOpen_)
-                fontName_.append(bytes);
-        } else if (s.dest == Dest::FieldInst && s.field >= 0) {
-            decoder_.decode(bytes, s.codePage, fields_[static_cast<size_t>(s.field)].instruction);
+            fonts_.hexBytes(bytes);
+        } else if (s.dest == Dest::FieldInst) {
+            fields_.instructionBytes(s, bytes);
         }
     }
 
@@ -301,13 +254,13 @@ public:
         if (finished_)
             return;
         settleSurrogate();
-        if (stack_.back().dest == Dest::Picture && picture_)
-            picture_->data.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        if (stack_.back().dest == Dest::Picture)
+            pictures_.binary(bytes);
     }
 
 private:
     GroupState& state() { return stack_.back(); }
-    Paragraph& target() { return state().footnote ? note_ : paragraph_; }
+    Paragraph& target() { return state().footnote ? footnotes_.paragraph() : paragraph_; }
 
     // --- text ---
 
@@ -338,12 +291,11 @@ private:
             }
             appendText(QStringView(units, n));
         } else if (s.dest == Dest::LevelText) {
-            levelUnit(true, code);
-        } else if (s.dest == Dest::FontTable && fontOpen_) {
-            flushFontName();
-            fontFamily_ += QString::fromUcs4(&code, 1);
-        } else if (s.dest == Dest::FieldInst && s.field >= 0) {
-            fields_[static_cast<size_t>(s.field)].instruction += QString::fromUcs4(&code, 1);
+            lists_.levelCharacter(code);
+        } else if (s.dest == Dest::FontTable) {
+            fonts_.character(code);
+        } else if (s.dest == Dest::FieldInst) {
+            fields_.instructionCharacter(s, code);
         }
     }
 
@@ -390,153 +342,32 @@ private:
         ParaProps& p = s.para;
         const bool on = value != 0;
         switch (word.word) {
-        // Destinations.
+        // Destinations and the document's tables, each read by its own reader.
         case Word::Fonttbl:
-            s.dest = Dest::FontTable;
+        case Word::Fcharset:
+        case Word::Cpg:
+        case Word::Ansicpg:
+        case Word::Mac:
+        case Word::Pc:
+        case Word::Pca:
+        case Word::Deff:
+        case Word::Froman:
+        case Word::Fswiss:
+        case Word::Fmodern:
+        case Word::Fscript:
+        case Word::Fdecor:
+        case Word::Ftech:
+        case Word::Panose:
+            fonts_.apply(word.word, value, s);
             break;
         case Word::Colortbl:
-            s.dest = Dest::ColourTable;
-            resources_.colours.clear();
-            colourSeen_ = false;
+        case Word::Red:
+        case Word::Green:
+        case Word::Blue:
+            colours_.apply(word.word, value, s);
             break;
         case Word::Stylesheet:
             s.dest = Dest::StyleSheet;
-            break;
-        case Word::Pict:
-            if (s.dest == Dest::Body || s.dest == Dest::Discard) {
-                picture_ = std::make_unique<PictureReading>();
-                s.dest = Dest::Picture;
-            } else {
-                s.dest = Dest::Discard;
-            }
-            break;
-        case Word::Shpinst:
-            if (s.dest == Dest::Body)
-                s.dest = Dest::Discard;
-            break;
-        case Word::Upr:
-            s.uprParent = s.dest;
-            s.dest = Dest::Upr;
-            break;
-        case Word::Ud:
-            s.dest = s.uprParent;
-            break;
-        case Word::Field:
-            fields_.emplace_back();
-            s.field = static_cast<int32_t>(fields_.size()) - 1;
-            break;
-        case Word::Fldinst:
-            s.dest = Dest::FieldInst;
-            break;
-        case Word::Fldrslt:
-            fieldResult();
-            break;
-        case Word::Footnote:
-            if (!s.footnote) {
-                s.footnote = true;
-                note_.clear();
-            }
-            break;
-        case Word::Nesttableprops:
-            s.nestTableProps = true;
-            break;
-        case Word::Listtext:
-        case Word::Pntext:
-            listTextSeen_ = true;
-            break;
-        case Word::Listtable:
-        case Word::Listoverridetable:
-            s.dest = Dest::Lists;
-            break;
-        case Word::List:
-            if (s.dest == Dest::Lists && !overrideOpen_) {
-                lists_.beginList();
-                level_ = nullptr;
-            }
-            break;
-        case Word::Listlevel:
-            if (s.dest == Dest::Lists) {
-                level_ = lists_.beginLevel();
-                s.listLevel = level_ != nullptr;
-            }
-            break;
-        case Word::Leveltext:
-            if (s.dest == Dest::Lists)
-                s.dest = Dest::LevelText;
-            break;
-        case Word::Listid:
-            if (s.dest == Dest::Lists) {
-                if (overrideOpen_)
-                    overrideList_ = value;
-                else
-                    lists_.setListId(value);
-            }
-            break;
-        case Word::Listoverride:
-            if (s.dest == Dest::Lists) {
-                overrideOpen_ = true;
-                overrideList_ = 0;
-                s.listOverride = true;
-            }
-            break;
-        case Word::Levelnfc:
-        case Word::Levelnfcn:
-            if (level_ && s.listLevel)
-                level_->format = value;
-            break;
-        case Word::Levelstartat:
-            if (level_ && s.listLevel)
-                level_->start = value;
-            break;
-        case Word::Ls:
-            if (s.dest == Dest::Lists) {
-                if (overrideOpen_)
-                    lists_.addOverride(value, overrideList_);
-            } else {
-                p.list = value;
-            }
-            break;
-        case Word::Ilvl:
-            p.listLevel = std::clamp(value, 0, kListLevels - 1);
-            break;
-        // Document.
-        case Word::Ansicpg:
-            ansiCodePage_ = value;
-            if (c.font < 0)
-                s.codePage = value;
-            break;
-        case Word::Mac:
-            ansiCodePage_ = 10000;
-            s.codePage = 10000;
-            break;
-        case Word::Pc:
-            ansiCodePage_ = 437;
-            break;
-        case Word::Pca:
-            ansiCodePage_ = 850;
-            break;
-        case Word::Deff:
-            defaultFont_ = value;
-            break;
-        case Word::Fcharset:
-            if (s.dest == Dest::FontTable && fontOpen_)
-                fontCodePage_ = codePageForCharset(value);
-            break;
-        case Word::Cpg:
-            if (s.dest == Dest::FontTable && fontOpen_)
-                fontCodePage_ = value;
-            break;
-        case Word::Red:
-            colour_.setRed(std::clamp(value, 0, 255));
-            colourSeen_ = true;
-            break;
-        case Word::Green:
-            colour_.setGreen(std::clamp(value, 0, 255));
-            colourSeen_ = true;
-            break;
-        case Word::Blue:
-            colour_.setBlue(std::clamp(value, 0, 255));
-            colourSeen_ = true;
             break;
         case Word::S:
             p.style = value;
@@ -547,14 +378,84 @@ private:
             if (s.dest == Dest::Body)
                 applyStyle(value);
             break;
+        case Word::Listtext:
+        case Word::Pntext:
+        case Word::Listtable:
+        case Word::Listoverridetable:
+        case Word::List:
+        case Word::Listlevel:
+        case Word::Leveltext:
+        case Word::Listid:
+        case Word::Listoverride:
+        case Word::Levelnfc:
+        case Word::Levelnfcn:
+        case Word::Levelstartat:
+        case Word::Lfolevel:
+        case Word::Ls:
+            lists_.apply(word.word, value, s);
+            break;
+        case Word::Ilvl:
+            p.listLevel = std::clamp(value, 0, kListLevels - 1);
+            break;
+        case Word::Pict:
+        case Word::Pngblip:
+        case Word::Jpegblip:
+        case Word::Emfblip:
+        case Word::Wmetafile:
+        case Word::Pmmetafile:
+        case Word::Macpict:
+        case Word::Wbitmap:
+        case Word::Dibitmap:
+        case Word::Picw:
+        case Word::Pich:
+        case Word::Picwgoal:
+        case Word::Pichgoal:
+        case Word::Picscalex:
+        case Word::Picscaley:
+            pictures_.apply(word.word, value, s);
+            break;
+        case Word::Field:
+        case Word::Fldinst:
+        case Word::Fldrslt:
+            fields_.apply(word.word, s, position());
+            break;
+        case Word::Footnote:
+            footnotes_.begin(s);
+            break;
+        case Word::Chftn:
+            if (s.dest == Dest::Body && !c.hidden) {
+                const QString mark = footnotes_.mark(s);
+                // The reference and the note's number name each other, for the viewer to link.
+                CharProps props = c;
+                props.footnote = s.footnote ? -footnotes_.count() : footnotes_.count();
+                Paragraph& target = this->target();
+                openSpan(target, props);
+                target.text.append(mark);
+            }
+            break;
+        case Word::Chpgn:
+            // The page the text falls on, as far as the document's own page breaks tell.
+            if (s.dest == Dest::Body && !c.hidden)
+                appendText(QString::number(pages_ + 1));
+            break;
+        case Word::Upr:
+            s.uprParent = s.dest;
+            s.dest = Dest::Upr;
+            break;
+        case Word::Ud:
+            s.dest = s.uprParent;
+            break;
+        case Word::Nesttableprops:
+            s.nestTableProps = true;
+            break;
         // Characters.
         case Word::Plain: {
             // A hyperlink's result stays a link however its text is formatted.
             const int32_t link = c.link;
             c = CharProps{};
-            c.font = fontIndex(defaultFont_);
+            c.font = fonts_.defaultFont();
             c.link = link;
-            s.codePage = codePageOf(c.font);
+            s.codePage = fonts_.codePageOf(c.font);
             break;
         }
         case Word::B:
@@ -620,14 +521,15 @@ private:
             break;
         case Word::F:
             if (s.dest == Dest::FontTable) {
-                beginFont(value);
+                fonts_.apply(word.word, value, s);
             } else {
-                c.font = fontIndex(value);
-                s.codePage = codePageOf(c.font);
+                c.font = fonts_.fontIndex(value);
+                s.codePage = fonts_.codePageOf(c.font);
             }
             break;
         case Word::Fs:
-            c.halfPoints = std::clamp(value, 2, 3276);
+            if (value > 0)
+                c.halfPoints = std::clamp(value, 2, 3276);
             break;
         case Word::Cf:
             c.colour = value;
@@ -638,10 +540,10 @@ private:
             c.background = value;
             break;
         // Paragraphs.
-        case Word::Pard: {
+        case Word::Pard:
             p = ParaProps{};
+            paraBorder_ = ParaBorder::None;
             break;
-        }
         case Word::Ql:
             p.alignment = Alignment::Left;
             break;
@@ -678,6 +580,15 @@ private:
         case Word::Slmult:
             p.lineMultiple = on;
             break;
+        case Word::Contextualspace:
+            p.contextualSpace = true;
+            break;
+        case Word::Sbauto:
+            p.spaceBeforeAuto = on;
+            break;
+        case Word::Saauto:
+            p.spaceAfterAuto = on;
+            break;
         case Word::Pagebb:
             p.pageBreakBefore = on;
             break;
@@ -699,13 +610,37 @@ private:
         case Word::Tqdec:
             tabKind_ = TabKind::Decimal;
             break;
+        case Word::Tldot:
+            tabLeader_ = TabLeader::Dots;
+            break;
+        case Word::Tlmdot:
+            tabLeader_ = TabLeader::MiddleDots;
+            break;
+        case Word::Tlhyph:
+            tabLeader_ = TabLeader::Hyphens;
+            break;
+        case Word::Tlul:
+            tabLeader_ = TabLeader::Underline;
+            break;
+        case Word::Tlth:
+            tabLeader_ = TabLeader::Thick;
+            break;
+        case Word::Tleq:
+            tabLeader_ = TabLeader::Equals;
+            break;
         case Word::Tx:
-        case Word::Tb:
             if (p.tabCount < kMaxTabStops) {
                 p.tabKinds[p.tabCount] = tabKind_;
+                p.tabLeaders[p.tabCount] = tabLeader_;
                 p.tabs[p.tabCount++] = value;
             }
             tabKind_ = TabKind::Left;
+            tabLeader_ = TabLeader::None;
+            break;
+        case Word::Tb:
+            // A bar tab draws a line down the paragraph; the text's tabs pass it by.
+            tabKind_ = TabKind::Left;
+            tabLeader_ = TabLeader::None;
             break;
         case Word::Intbl:
             p.inTable = true;
@@ -721,15 +656,39 @@ private:
         case Word::Page:
             pageBreak();
             break;
-        case Word::Chftn:
-            footnoteMark();
-            break;
         // Tables.
         case Word::Trowd:
             beginRowDef();
             break;
         case Word::Trgaph:
             rowDef().gap = value;
+            break;
+        case Word::Trrh:
+            rowDef().height = value;
+            break;
+        case Word::Trpaddl:
+        case Word::Trpaddt:
+        case Word::Trpaddr:
+        case Word::Trpaddb:
+            rowDef().padding.twips[paddingSide(word.word)] = value;
+            break;
+        case Word::Trpaddfl:
+        case Word::Trpaddft:
+        case Word::Trpaddfr:
+        case Word::Trpaddfb:
+            rowDef().padding.set[paddingSide(word.word)] = value == kPaddingTwips;
+            break;
+        case Word::Clpadl:
+        case Word::Clpadt:
+        case Word::Clpadr:
+        case Word::Clpadb:
+            cellDef_.padding.twips[paddingSide(word.word)] = value;
+            break;
+        case Word::Clpadfl:
+        case Word::Clpadft:
+        case Word::Clpadfr:
+        case Word::Clpadfb:
+            cellDef_.padding.set[paddingSide(word.word)] = value == kPaddingTwips;
             break;
         case Word::Trleft:
             rowDef().left = value;
@@ -819,11 +778,19 @@ private:
             border_ = &rowDef().vertical;
             break;
         case Word::Brdrt:
+            beginParagraphBorder(ParaBorder::Top);
+            break;
         case Word::Brdrl:
+            beginParagraphBorder(ParaBorder::Left);
+            break;
         case Word::Brdrb:
+            beginParagraphBorder(ParaBorder::Bottom);
+            break;
         case Word::Brdrr:
+            beginParagraphBorder(ParaBorder::Right);
+            break;
         case Word::Box:
-            border_ = nullptr; // paragraph borders are not shown
+            beginParagraphBorder(ParaBorder::Box);
             break;
         case Word::Brdrs:
         case Word::Brdrth:
@@ -843,63 +810,13 @@ private:
         case Word::Brdrnone:
         case Word::Brdrnil:
         case Word::Brdrtbl:
-            if (border_)
-                *border_ = Border{};
+            editBorders([](Border& b) { b = Border{}; });
             break;
         case Word::Brdrw:
-            if (border_)
-                border_->width = std::clamp(value, 0, 300);
+            editBorders([&](Border& b) { b.width = std::clamp(value, 0, 300); });
             break;
         case Word::Brdrcf:
-            if (border_)
-                border_->colour = value;
-            break;
-        // Pictures.
-        case Word::Pngblip:
-            setPictureKind(Picture::Kind::Png);
-            break;
-        case Word::Jpegblip:
-            setPictureKind(Picture::Kind::Jpeg);
-            break;
-        case Word::Emfblip:
-            setPictureKind(Picture::Kind::Emf);
-            break;
-        case Word::Wmetafile:
-            setPictureKind(Picture::Kind::Wmf);
-            break;
-        case Word::Pmmetafile:
-        case Word::Macpict:
-        case Word::Wbitmap:
-            setPictureKind(Picture::Kind::Metafile);
-            break;
-        case Word::Dibitmap:
-            setPictureKind(Picture::Kind::Bitmap);
-            if (picture_)
-                picture_->dib = true;
-            break;
-        case Word::Picw:
-            if (picture_)
-                picture_->width = value;
-            break;
-        case Word::Pich:
-            if (picture_)
-                picture_->height = value;
-            break;
-        case Word::Picwgoal:
-            if (picture_)
-                picture_->goalWidth = value;
-            break;
-        case Word::Pichgoal:
-            if (picture_)
-                picture_->goalHeight = value;
-            break;
-        case Word::Picscalex:
-            if (picture_)
-                picture_->scaleX = value;
-            break;
-        case Word::Picscaley:
-            if (picture_)
-                picture_->scaleY = value;
+            editBorders([&](Border& b) { b.colour = value; });
             break;
         default:
             if (word.kind == WordKind::Character)
@@ -910,161 +827,16 @@ private:
 
     // --- styles ---
 
-    // Inside a style's definition the style's words are kept for replay; the return says the
-    // word was about the style itself rather than a property.
-    bool recordInStyle(const ControlWord& word, int32_t value) {
-        if (currentStyle_ < 0)
-            return false;
-        StyleDef& style = styles_[static_cast<size_t>(currentStyle_)];
-        switch (word.word) {
-        case Word::S:
-        case Word::Cs:
-        case Word::Ds:
-            style.number = value;
-            styleIndex_[value] = currentStyle_;
-            return true;
-        case Word::Sbasedon:
-            style.basedOn = value;
-            return true;
-        default:
-            break;
-        }
-        if (isStyleProperty(word) && style.words.size() < static_cast<size_t>(kMaxStyleWords))
-            style.words.emplace_back(&word, value);
-        return true;
-    }
-
-    // Only character and paragraph properties belong to a style; structure never does.
-    static bool isStyleProperty(const ControlWord& word) {
-        if (word.kind != WordKind::Toggle && word.kind != WordKind::Value &&
-            word.kind != WordKind::Flag)
-            return false;
-        switch (word.word) {
-        case Word::Par:
-        case Word::Sect:
-        case Word::Page:
-        case Word::Cell:
-        case Word::Row:
-        case Word::Nestcell:
-        case Word::Nestrow:
-        case Word::Trowd:
-        case Word::Cellx:
-        case Word::Intbl:
-        case Word::Itap:
-        case Word::Chftn:
-        case Word::Pard:
-        case Word::Plain:
-        case Word::Ansicpg:
-        case Word::Deff:
-        case Word::Fcharset:
-        case Word::Cpg:
-        case Word::Red:
-        case Word::Green:
-        case Word::Blue:
-            return false;
-        default:
-            return true;
-        }
-    }
-
     void applyStyle(int32_t number) {
         if (replayDepth_ > 0)
             return;
-        // A chain of \sbasedon longer than this is a loop, and is cut.
-        constexpr int kMaxChain = 16;
-        int32_t chain[kMaxChain];
-        int n = 0;
-        for (int32_t at = number; n < kMaxChain;) {
-            const auto it = styleIndex_.find(at);
-            if (it == styleIndex_.end())
-                break;
-            if (std::find(chain, chain + n, it->second) != chain + n)
-                break;
-            chain[n++] = it->second;
-            const int32_t next = styles_[static_cast<size_t>(it->second)].basedOn;
-            if (next < 0 || next == at)
-                break;
-            at = next;
-        }
+        const StyleDef* chain[StyleSheetReader::kMaxChain];
+        const int n = styles_.chain(number, chain);
         ++replayDepth_;
-        for (int i = n - 1; i >= 0; --i)
-            for (const auto& [word, value] : styles_[static_cast<size_t>(chain[i])].words)
+        for (int i = 0; i < n; ++i)
+            for (const auto& [word, value] : chain[i]->words)
                 apply(*word, value);
         --replayDepth_;
-    }
-
-    // --- fonts and colours ---
-
-    void beginFont(int32_t number) {
-        endFont();
-        fontOpen_ = true;
-        fontNumber_ = number;
-        fontCodePage_ = 0;
-        fontName_.clear();
-        fontFamily_.clear();
-    }
-
-    void fontText(std::string_view bytes) {
-        if (!fontOpen_)
-            return;
-        const size_t semicolon = bytes.find(';');
-        fontName_.append(bytes.substr(0, semicolon));
-        if (semicolon != std::string_view::npos)
-            endFont();
-    }
-
-    // A name's bytes are in the font's own code page, except that a symbol font's name is letters;
-    // \u characters may come between them.
-    void flushFontName() {
-        if (fontName_.empty())
-            return;
-        const bool symbol = fontCodePage_ == 0 || fontCodePage_ == kSymbolCodePage;
-        decoder_.decode(fontName_, symbol ? ansiCodePage_ : fontCodePage_, fontFamily_);
-        fontName_.clear();
-    }
-
-    void endFont() {
-        if (!fontOpen_)
-            return;
-        fontOpen_ = false;
-        Font font;
-        font.codePage = fontCodePage_;
-        flushFontName();
-        font.family = fontFamily_.trimmed();
-        // Old writers name the Symbol font without saying its charset; Wingdings says charset 2
-        // but has an encoding of its own.
-        if (font.codePage == 0 &&
-            font.family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
-            font.codePage = kSymbolCodePage;
-        if ((font.codePage == 0 || font.codePage == kSymbolCodePage) &&
-            font.family.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive))
-            font.codePage = kWingdingsCodePage;
-        const auto [it, added] =
-            fontIndex_.emplace(fontNumber_, static_cast<int32_t>(resources_.fonts.size()));
-        if (added)
-            resources_.fonts.push_back(std::move(font));
-        else
-            resources_.fonts[static_cast<size_t>(it->second)] = std::move(font);
-    }
-
-    int32_t fontIndex(int32_t number) const {
-        const auto it = fontIndex_.find(number);
-        return it == fontIndex_.end() ? -1 : it->second;
-    }
-
-    int32_t codePageOf(int32_t font) const {
-        if (font >= 0) {
-            const int32_t cp = resources_.fonts[static_cast<size_t>(font)].codePage;
-            if (cp != 0)
-                return cp;
-        }
-        return ansiCodePage_;
-    }
-
-    void endColour() {
-        resources_.colours.push_back(colourSeen_ ? colour_ : QColor());
-        colour_ = QColor(0, 0, 0);
-        colourSeen_ = false;
     }
 
     // --- destinations ending ---
@@ -1072,174 +844,81 @@ private:
     void endDestination(const GroupState& closing, const GroupState& outer) {
         switch (closing.dest) {
         case Dest::FontTable:
-            endFont();
+            fonts_.endFont();
             if (outer.dest != Dest::FontTable) {
                 // The default font is known only now; the body starts in it.
                 for (GroupState& s : stack_) {
-                    s.chr.font = fontIndex(defaultFont_);
-                    s.codePage = codePageOf(s.chr.font);
+                    s.chr.font = fonts_.defaultFont();
+                    s.codePage = fonts_.codePageOf(s.chr.font);
                 }
             }
             break;
         case Dest::ColourTable:
-            if (resources_.colours.empty())
-                resources_.colours.emplace_back();
+            colours_.end();
             break;
         case Dest::StyleEntry:
-            currentStyle_ = -1;
+            styles_.endEntry();
             break;
-        case Dest::Picture:
-            endPicture(outer);
+        case Dest::Picture: {
+            const size_t pictures = resources_.pictures.size();
+            pictures_.end(outer, resources_, target());
+            if (resources_.pictures.size() > pictures && outer.shape >= 0)
+                shapes_.pictureShown(outer.shape);
             break;
+        }
         default:
             break;
         }
     }
 
-    // --- pictures ---
+    // --- fields and text boxes ---
 
-    void setPictureKind(Picture::Kind kind) {
-        if (picture_ && state().dest == Dest::Picture)
-            picture_->kind = kind;
+    // Kept out of controlWord, which the tokenizer's loop inlines.
+    [[gnu::noinline]] Flow shapeWord(Word word, GroupState& s) {
+        const bool box = s.boxText;
+        if (!shapes_.apply(word, s, resources_, target()))
+            return Flow::SkipGroup;
+        if (s.boxText && !box)
+            beginBoxText();
+        return Flow::Continue;
     }
 
-    void pictureHex(std::string_view bytes) {
-        if (!picture_)
-            return;
-        QByteArray& data = picture_->data;
-        const qsizetype start = data.size();
-        data.resize(start + static_cast<qsizetype>(bytes.size() / 2 + 1));
-        char* out = data.data() + start;
-        int nibble = picture_->nibble;
-        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-        const auto* const end = in + bytes.size();
-        while (in < end) {
-            if (nibble < 0 && end - in >= 2) {
-                const int hi = detail::kHexDigits[in[0]];
-                const int lo = detail::kHexDigits[in[1]];
-                if ((hi | lo) >= 0) {
-                    *out++ = static_cast<char>(hi * 16 + lo);
-                    in += 2;
-                    continue;
-                }
-            }
-            const int v = detail::kHexDigits[*in++];
-            if (v < 0)
-                continue;
-            if (nibble < 0) {
-                nibble = v;
-            } else {
-                *out++ = static_cast<char>(nibble * 16 + v);
-                nibble = -1;
-            }
-        }
-        picture_->nibble = nibble;
-        data.resize(out - data.data());
-    }
+    TextPosition position() { return TextPosition{paragraphsEnded_, target().text.size()}; }
 
-    void endPicture(const GroupState& outer) {
-        if (!picture_)
+    void endField(const GroupState& closing) {
+        FieldReader::Standin standin;
+        if (!fields_.end(closing, position(), target(), standin))
             return;
-        std::unique_ptr<PictureReading> reading = std::move(picture_);
-        if (outer.dest != Dest::Body && outer.dest != Dest::Discard)
+        const GroupState& s = state();
+        if (s.dest != Dest::Body || s.chr.hidden)
             return;
-        if (outer.chr.hidden)
-            return;
-        Picture picture =
-            makePicture(reading->kind, std::move(reading->data),
-                        PictureGeometry{reading->width, reading->height, reading->goalWidth,
-                                        reading->goalHeight, reading->scaleX, reading->scaleY});
-        const auto index = static_cast<int32_t>(resources_.pictures.size());
-        resources_.pictures.push_back(std::move(picture));
+        CharProps props = s.chr;
+        if (standin.font >= 0)
+            props.font = standin.font;
+        if (standin.halfPoints > 0)
+            props.halfPoints = std::clamp(standin.halfPoints, 2, 3276);
         Paragraph& p = target();
-        p.spans.push_back(Span{p.text.size(), outer.chr, index});
-        p.text.append(QChar::ObjectReplacementCharacter);
+        openSpan(p, props);
+        p.text.append(standin.text);
     }
 
-    // --- lists ---
-
-    void levelUnit(bool unicode, char32_t value) {
-        if (level_ && level_->written.size() < 64 && (unicode || value != ';'))
-            level_->written.emplace_back(unicode, value);
+    // A text box's paragraphs are shown before the paragraph it is anchored in, which goes on
+    // after the box as if the box were not there; in a table cell they stay in the cell.
+    void beginBoxText() {
+        boxes_.push_back(Box{std::exchange(target(), Paragraph{}), tableDepth(state().para),
+                             lists_.listTextSeen()});
+        lists_.setListTextSeen(false);
     }
 
-    // The label's bytes are in the level's own font (a bullet in Symbol), set anywhere in the
-    // \listlevel group, so they are decoded when it closes.
-    void endLevel(const GroupState& closing) {
-        if (!level_)
+    void endBoxText() {
+        if (boxes_.empty())
             return;
-        ListLevel& level = *level_;
-        level_ = nullptr;
-        const int32_t codePage = codePageOf(closing.chr.font);
-        // The first byte of a label is its length, as Word writes it.
-        const size_t first = !level.written.empty() && !level.written.front().first ? 1 : 0;
-        for (size_t i = first; i < level.written.size(); ++i) {
-            const auto [unicode, value] = level.written[i];
-            if (unicode) {
-                char32_t code = value > 0x10FFFF ? 0xFFFD : value;
-                code = symbolFontCharacter(code, codePage);
-                level.label += QString::fromUcs4(&code, 1);
-            } else if (value < static_cast<char32_t>(kListLevels)) {
-                level.label += QChar(static_cast<char16_t>(value));
-            } else {
-                const char byte = static_cast<char>(value);
-                decoder_.decode(std::string_view(&byte, 1), codePage, level.label);
-            }
-        }
-        level.written = {};
-    }
-
-    // Counts the paragraph in its list. One that carries no \listtext of its own gets the label
-    // the list's definition makes, as word processors show it.
-    void numberParagraph(Paragraph& p, const ParaProps& props, const CharProps& chr) {
-        const bool written = listTextSeen_;
-        listTextSeen_ = false;
-        if (props.list <= 0)
-            return;
-        QString label = lists_.next(props.list, props.listLevel);
-        if (written || label.isEmpty())
-            return;
-        // Nine levels of long numbers could make a label far longer than the "\par" it stands
-        // for; no real label comes near this.
-        constexpr qsizetype kMaxLabel = 32;
-        label.truncate(kMaxLabel);
-        label += u'\t';
-        p.text.prepend(label);
-        for (Span& span : p.spans)
-            span.start += label.size();
-        p.spans.insert(p.spans.begin(), Span{0, p.spans.empty() ? chr : p.spans.front().props, -1});
-    }
-
-    // --- fields and footnotes ---
-
-    void fieldResult() {
-        GroupState& s = state();
-        if (s.field < 0)
-            return;
-        Field& field = fields_[static_cast<size_t>(s.field)];
-        const QString instruction = std::move(field.instruction);
-        field.instruction = QString();
-        const QString href = hyperlinkTarget(instruction);
-        if (href.isEmpty())
-            return;
-        resources_.links.push_back(href);
-        s.chr.link = static_cast<int32_t>(resources_.links.size()) - 1;
-    }
-
-    void footnoteMark() {
-        GroupState& s = state();
-        if (s.dest != Dest::Body)
-            return;
-        if (!s.footnote)
-            ++footnotes_;
-        const QString mark = QString::number(std::max(footnotes_, 1));
-        appendText(mark);
-    }
-
-    void endFootnote() {
-        if (!note_.empty())
-            notes_.push_back(note_);
-        note_.clear();
+        // The box's last paragraph has no mark of its own to be hidden.
+        if (!target().empty())
+            endParagraph(false);
+        target() = std::move(boxes_.back().anchor);
+        lists_.setListTextSeen(boxes_.back().listText);
+        boxes_.pop_back();
     }
 
     // --- paragraphs and tables ---
@@ -1250,20 +929,49 @@ private:
         return std::clamp(p.nesting, 1, kMaxTableDepth);
     }
 
-    void endParagraph() {
+    // Counts a run of empty paragraphs; true for one past kMaxEmptyParagraphs, which is dropped.
+    bool dropEmpty(const Paragraph& p) {
+        if (!p.empty()) {
+            emptyRun_ = 0;
+            return false;
+        }
+        return ++emptyRun_ > kMaxEmptyParagraphs;
+    }
+
+    // `mark`: a paragraph mark ends it, rather than a page break or the document's end.
+    void endParagraph(bool mark = true) {
         GroupState& s = state();
+        // A hidden paragraph mark joins the paragraph to the next one, as Word shows it; a
+        // paragraph hidden whole takes no line at all.
+        if (mark && s.chr.hidden) {
+            Paragraph& p = target();
+            if (p.empty()) {
+                p.clear();
+                lists_.skipParagraph();
+            }
+            return;
+        }
+        ++paragraphsEnded_;
         if (s.footnote) {
-            note_.props = s.para;
-            numberParagraph(note_, s.para, s.chr);
-            notes_.push_back(note_);
-            note_.clear();
+            Paragraph& note = footnotes_.paragraph();
+            lists_.numberParagraph(note, s.para, s.chr);
+            if (dropEmpty(note))
+                note.clear();
+            else
+                footnotes_.endParagraph(s.para);
             return;
         }
         paragraph_.props = s.para;
-        numberParagraph(paragraph_, s.para, s.chr);
+        lists_.numberParagraph(paragraph_, s.para, s.chr);
+        if (dropEmpty(paragraph_)) {
+            paragraph_.clear();
+            return;
+        }
         if (paragraph_.spans.empty())
             paragraph_.spans.push_back(Span{0, s.chr, -1}); // an empty line keeps its height
-        const int depth = tableDepth(s.para);
+        int depth = tableDepth(s.para);
+        if (!boxes_.empty())
+            depth = std::max(depth, boxes_.back().anchorDepth);
         if (depth == 0) {
             tables_.flush();
             builder_.paragraph(paragraph_);
@@ -1277,28 +985,33 @@ private:
         if (state().footnote)
             return;
         if (!paragraph_.empty())
-            endParagraph();
+            endParagraph(false);
         tables_.flush();
+        emptyRun_ = 0;
         builder_.pageBreak();
+        ++pages_;
     }
 
     void endCell(int depth) {
         GroupState& s = state();
         if (s.footnote) {
-            endParagraph();
+            endParagraph(false);
             return;
         }
         paragraph_.props = s.para;
-        numberParagraph(paragraph_, s.para, s.chr);
+        lists_.numberParagraph(paragraph_, s.para, s.chr);
+        ++paragraphsEnded_;
+        emptyRun_ = 0;
         tables_.endCell(depth, std::exchange(paragraph_, Paragraph{}));
     }
 
     void endRow(int depth) {
         if (state().footnote) {
-            endParagraph();
+            endParagraph(false);
             return;
         }
         paragraph_.props = state().para;
+        ++paragraphsEnded_;
         tables_.endRow(depth, std::exchange(paragraph_, Paragraph{}));
     }
 
@@ -1310,6 +1023,7 @@ private:
         rowDef() = RowDef{};
         cellDef_ = CellDef{};
         border_ = nullptr;
+        paraBorder_ = ParaBorder::None;
     }
 
     void endCellDef(int32_t right) {
@@ -1321,27 +1035,93 @@ private:
             row.cells.back().right = right;
         cellDef_ = CellDef{};
         border_ = nullptr;
+        paraBorder_ = ParaBorder::None;
     }
 
     void setBorderStyle(uint8_t style) {
-        if (!border_)
+        editBorders([&](Border& b) {
+            b.style = style;
+            if (b.width == 0)
+                b.width = 10;
+        });
+    }
+
+    // The border words after \brdrt ... \box describe the current paragraph's borders; the
+    // paragraph's state lives on the group stack, so it is found again for each word.
+    void beginParagraphBorder(ParaBorder side) {
+        border_ = nullptr;
+        paraBorder_ = side;
+        if (side == ParaBorder::Box) {
+            ParaProps& p = state().para;
+            p.borderTop = p.borderLeft = p.borderBottom = p.borderRight = Border{};
+        }
+    }
+
+    template <typename Edit> void editBorders(Edit edit) {
+        if (border_) {
+            edit(*border_);
             return;
-        border_->style = style;
-        if (border_->width == 0)
-            border_->width = 10;
+        }
+        ParaProps& p = state().para;
+        switch (paraBorder_) {
+        case ParaBorder::None:
+            break;
+        case ParaBorder::Top:
+            edit(p.borderTop);
+            break;
+        case ParaBorder::Left:
+            edit(p.borderLeft);
+            break;
+        case ParaBorder::Bottom:
+            edit(p.borderBottom);
+            break;
+        case ParaBorder::Right:
+            edit(p.borderRight);
+            break;
+        case ParaBorder::Box:
+            edit(p.borderTop);
+            edit(p.borderLeft);
+            edit(p.borderBottom);
+            edit(p.borderRight);
+            break;
+        }
+    }
+
+    // Word writes \clpadl for the top and \clpadt for the left padding of a cell (and their
+    // units likewise), the other way round from \trpadd*.
+    static Padding::Side paddingSide(Word word) {
+        switch (word) {
+        case Word::Trpaddl:
+        case Word::Trpaddfl:
+        case Word::Clpadt:
+        case Word::Clpadft:
+            return Padding::Left;
+        case Word::Trpaddt:
+        case Word::Trpaddft:
+        case Word::Clpadl:
+        case Word::Clpadfl:
+            return Padding::Top;
+        case Word::Trpaddr:
+        case Word::Trpaddfr:
+        case Word::Clpadr:
+        case Word::Clpadfr:
+            return Padding::Right;
+        default:
+            return Padding::Bottom;
+        }
     }
 
     void finish() {
         finished_ = true;
         flushText();
+        // A stream cut short inside a text box still shows the paragraph the box was in.
+        while (!boxes_.empty())
+            endBoxText();
         // Text after the last paragraph mark is shown, as word processors do.
         if (!paragraph_.empty())
-            endParagraph();
+            endParagraph(false);
         tables_.flush();
-        if (!note_.empty())
-            endFootnote();
-        if (!notes_.empty())
-            builder_.footnotes(notes_);
+        footnotes_.finish(builder_);
         builder_.end();
     }
 
@@ -1354,41 +1134,34 @@ private:
     char32_t highSurrogate_ = 0; // the first half of a \uN pair, until the second comes
     std::string pending_;        // text bytes not yet decoded, all in the current state's code page
 
-    int32_t ansiCodePage_ = 1252;
-    int32_t defaultFont_ = 0;
-    std::unordered_map<int32_t, int32_t> fontIndex_;
-    bool fontOpen_ = false;
-    int32_t fontNumber_ = 0;
-    int32_t fontCodePage_ = 0;
-    std::string fontName_; // the name's bytes not yet decoded
-    QString fontFamily_;
-    QColor colour_{0, 0, 0};
-    bool colourSeen_ = false;
-
-    std::vector<StyleDef> styles_;
-    std::unordered_map<int32_t, int32_t> styleIndex_;
-    int32_t currentStyle_ = -1;
+    FontTableReader fonts_{resources_, decoder_};
+    ColourTableReader colours_{resources_};
+    StyleSheetReader styles_;
     int replayDepth_ = 0;
+    ListTableReader lists_{decoder_, fonts_};
+    PictureReader pictures_;
+    FieldReader fields_{resources_, decoder_, fonts_};
+    ShapeReader shapes_;
+    FootnoteReader footnotes_;
 
-    std::vector<Field> fields_;
-    int footnotes_ = 0;
-    Paragraph note_;
-    std::vector<Paragraph> notes_;
-
-    std::unique_ptr<PictureReading> picture_;
+    struct Box {
+        Paragraph anchor; // the paragraph the box is anchored in, as far as it had been read
+        int anchorDepth = 0;
+        bool listText = false; // the anchor had its own \listtext
+    };
+    std::vector<Box> boxes_; // the text boxes being read, innermost last
+    uint64_t paragraphsEnded_ = 0;
+    int pages_ = 0; // page breaks so far
 
     Paragraph paragraph_;
+    int emptyRun_ = 0; // empty paragraphs just before this one
     TableAssembler tables_{builder_};
     int rowDepth_ = 1; // the nesting level whose row \trowd is defining
     CellDef cellDef_;
-    Border* border_ = nullptr;
-    TabKind tabKind_ = TabKind::Left; // for the next \tx
-
-    ListNumbering lists_;
-    ListLevel* level_ = nullptr; // the \listlevel being read
-    bool overrideOpen_ = false;
-    int32_t overrideList_ = 0;
-    bool listTextSeen_ = false; // the paragraph being read has its own \listtext
+    Border* border_ = nullptr;                 // of a cell or row, for the \brdr* words that follow
+    ParaBorder paraBorder_ = ParaBorder::None; // else the paragraph's side they describe
+    TabKind tabKind_ = TabKind::Left;          // for the next \tx
+    TabLeader tabLeader_ = TabLeader::None;
 };
 
 } // namespace

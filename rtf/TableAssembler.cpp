@@ -39,13 +39,16 @@ void TableAssembler::endCell(int depth, Paragraph&& last) {
     closeCell(l);
 }
 
-// A row holds at most kMaxColumns cells; the text of any further ones joins its last cell.
+// A row holds at most kMaxColumns cells; the text of any further ones joins its last cell,
+// and their empty paragraphs, which would only add lines, are left out.
 void TableAssembler::closeCell(Level& l) {
     if (l.row.cells.size() < static_cast<size_t>(kMaxColumns)) {
         l.row.cells.push_back(std::move(l.cell));
     } else {
         auto& blocks = l.row.cells.back().blocks;
-        std::move(l.cell.blocks.begin(), l.cell.blocks.end(), std::back_inserter(blocks));
+        for (Block& block : l.cell.blocks)
+            if (block.table || !block.paragraph.empty())
+                blocks.push_back(std::move(block));
     }
     l.cell = Cell{};
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes CodePageTables.cpp: byte-to-UTF-16 tables of the single-byte Windows code pages that
-RTF's \\ansicpg, \\fcharset and \\cpg name, taken from Python's codecs, plus the Symbol font.
+"""Writes CodePageTables.cpp: byte-to-UTF-16 tables of the single-byte code pages that RTF's
+\\ansicpg, \\fcharset, \\cpg, \\pc, \\pca and \\mac name (Windows, DOS and Macintosh), taken
+from Python's codecs, plus the Symbol font.
 
 Run once from this folder (python3 generate_codepages.py) and commit the result; the build does
 not need Python. Bytes a code page leaves unassigned map to the same code point, as Windows'
@@ -8,7 +9,32 @@ own conversion does (0x98 in 1251 becomes U+0098).
 """
 
 # 1251, the book's own code page, is platform::cp1251Table(); it is not written again here.
-CODE_PAGES = [874, 1250, 1252, 1253, 1254, 1255, 1256, 1257, 1258]
+# Each code page's table comes from the Python codec of that name.
+CODE_PAGES = {
+    874: "cp874", 1250: "cp1250", 1252: "cp1252", 1253: "cp1253", 1254: "cp1254",
+    1255: "cp1255", 1256: "cp1256", 1257: "cp1257", 1258: "cp1258",
+    # DOS: \\pc is 437, \\pca is 850; 866 is the Russian one.
+    437: "cp437", 850: "cp850", 866: "cp866",
+    # Macintosh: \\mac is 10000; the others are what \\ansicpg and the Mac \\fcharset values name.
+    10000: "mac_roman", 10004: "mac_arabic", 10006: "mac_greek", 10007: "mac_cyrillic",
+    10010: "mac_romanian", 10029: "mac_latin2", 10079: "mac_iceland", 10081: "mac_turkish",
+    10082: "mac_croatian",
+}
+
+# Mac Hebrew (10005), which Python has no codec for: ASCII below 0x80, the Mac Roman letters at
+# 0x80-0x9F, right-to-left copies of ASCII's punctuation and digits at 0xA0-0xBF, Hebrew points
+# and punctuation, and the letters where ISO 8859-8 has them (0xE0-0xFA). The ligatures and
+# obsolete marks that Unicode has no single character for are shown as their nearest letter.
+MAC_HEBREW_HIGH = {
+    0x81: 0xFB1F, 0xA6: 0x20AA,
+    0xC0: 0x05DC, 0xC1: 0x201E, 0xC2: 0x05B8, 0xC3: 0x05B8, 0xC4: 0x05B8, 0xC5: 0x05B8,
+    0xC6: 0x05BC, 0xC7: 0xFB4B, 0xC8: 0xFB35, 0xC9: 0x2026, 0xCA: 0x00A0, 0xCB: 0x05B8,
+    0xCC: 0x05B7, 0xCD: 0x05B5, 0xCE: 0x05B6, 0xCF: 0x05B4, 0xD0: 0x2013, 0xD1: 0x2014,
+    0xD2: 0x201C, 0xD3: 0x201D, 0xD4: 0x2018, 0xD5: 0x2019, 0xD6: 0xFB2A, 0xD7: 0xFB2B,
+    0xD8: 0x05BF, 0xD9: 0x05B0, 0xDA: 0x05B2, 0xDB: 0x05B1, 0xDC: 0x05BB, 0xDD: 0x05B9,
+    0xDE: 0x05B8, 0xDF: 0x05B3, 0xFB: 0x007D, 0xFC: 0x005D, 0xFD: 0x007B, 0xFE: 0x005B,
+    0xFF: 0x007C,
+}
 
 # The Symbol font's own encoding (Windows treats it as code page 42): Greek letters and
 # mathematical signs where Latin letters and punctuation would be.
@@ -40,14 +66,24 @@ WINGDINGS = {
 }
 
 
-def table(cp):
+def table(codec):
     out = []
     for b in range(256):
         try:
-            ch = bytes([b]).decode("cp%d" % cp)
+            ch = bytes([b]).decode(codec)
         except UnicodeDecodeError:
             ch = chr(b)
         out.append(ord(ch))
+    return out
+
+
+def mac_hebrew_table():
+    out = table("mac_roman")[:0xA0]
+    out += [0x20 + b - 0xA0 for b in range(0xA0, 0xC0)]
+    out += [0x05D0 + b - 0xE0 if 0xE0 <= b <= 0xFA else 0 for b in range(0xC0, 0x100)]
+    for b, u in MAC_HEBREW_HIGH.items():
+        out[b] = u
+    assert len(out) == 256 and all(out[0xC0:])
     return out
 
 
@@ -83,8 +119,9 @@ def main():
         "namespace karnowex::rtf::tables {\n\n",
         "// clang-format off\n",
     ]
-    for cp in CODE_PAGES:
-        parts.append(emit("cp%d" % cp, table(cp)) + "\n")
+    for cp, codec in sorted(CODE_PAGES.items()):
+        parts.append(emit("cp%d" % cp, table(codec)) + "\n")
+    parts.append(emit("cp10005", mac_hebrew_table()) + "\n")
     parts.append(emit("symbol", symbol_table()) + "\n")
     parts.append(emit("wingdings", wingdings_table()) + "\n")
     parts.append("// clang-format on\n\n} // namespace karnowex::rtf::tables\n")

@@ -4,6 +4,7 @@
 
 #include "rtf/DocumentBuilder.h"
 #include "rtf/Loader.h"
+#include "rtf/Model.h"
 #include "rtf/PlainText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -145,6 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                 return rtf + "\\pard\\intbl\\itap1 z\\cell\\row\\pard tail\\par}";
             }(),
             "tail"},
+        HostileCase{"two_million_empty_paragraphs",
+                    "{\\rtf1 " + repeat("\\par ", 2'000'000) + "tail}", "tail"},
+        HostileCase{"nested_grids_of_long_words",
+                    "{\\rtf1 " + nestedGrid(1, 6, 3, std::string(300, 'W')) + "\\pard tail\\par}",
+                    "tail"},
         HostileCase{"style_loop",
                     R"({\rtf1{\stylesheet{\s1\sbasedon2\b A;}{\s2\sbasedon1\i B;}}\s1 x\par})",
                     "x"},
@@ -175,6 +181,13 @@ TEST(HostileStream, HugeParagraphsGoOnInFurtherBlocks) {
     EXPECT_EQ(runs->blockCount(), 2);
     EXPECT_EQ(runs->toPlainText().remove(u'\n'),
               QString("ab").repeated(DocumentBuilder::kMaxBlockRuns));
+}
+
+// A run of empty paragraphs is cut short: millions of them would cost the viewer a block each.
+TEST(HostileStream, LongRunsOfEmptyParagraphsAreCut) {
+    const auto document = build("{\\rtf1 a" + repeat("\\par ", 5000) + "b}");
+    EXPECT_EQ(document->blockCount(), kMaxEmptyParagraphs + 2);
+    EXPECT_EQ(document->toPlainText().simplified(), "a b");
 }
 
 // Every prefix of a document that uses most features must load: a stream may end anywhere.

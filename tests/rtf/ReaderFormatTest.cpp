@@ -1,9 +1,14 @@
 // Character and paragraph formats as the built document carries them, and styles.
 #include "RtfTestSupport.h"
 
+#include "rtf/BulletFont.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -58,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"font", R"({\f1 X})",
                  [](auto& f) { return f.fontFamilies().toStringList() == QStringList{"Arial"}; }},
         CharCase{"size", R"({\fs40 X})", [](auto& f) { return f.fontPointSize() == 20; }},
+        // No size at all is no size Word could show: the text keeps the size it had.
+        CharCase{"size_zero", R"({\fs28{\fs0 X}})",
+                 [](auto& f) { return f.fontPointSize() == 14; }},
         CharCase{"colour", R"({\cf1 X})",
                  [](auto& f) { return f.foreground().color() == QColor(255, 0, 0); }},
         CharCase{"highlight", R"({\highlight3 X})",
@@ -94,7 +102,9 @@ TEST(CharFormats, SymbolFontCharactersShowInATextFont) {
         QTextCursor cursor(document.get());
         cursor.setPosition(at);
         cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
-        EXPECT_EQ(cursor.charFormat().fontFamilies().toStringList(), QStringList{"Times New Roman"})
+        // The bullet font draws the bullets; the text font everything else.
+        EXPECT_EQ(cursor.charFormat().fontFamilies().toStringList(),
+                  (QStringList{bulletFontFamily(), "Times New Roman"}))
             << "before " << next;
     }
 }
@@ -183,6 +193,115 @@ TEST(Styles, LoopsAreCut) {
     EXPECT_EQ(charFormatAt(*document, "X").fontWeight(), QFont::Bold);
     EXPECT_TRUE(charFormatAt(*document, "X").fontItalic());
     EXPECT_TRUE(charFormatAt(*document, "Y").fontUnderline());
+}
+
+// The space Qt's layout leaves between the last line of `above` and the first of `below`.
+double gapBetween(QTextDocument& document, const QString& above, const QString& below) {
+    document.setTextWidth(600);
+    (void)document.documentLayout()->documentSize();
+    const auto lineTop = [&](const QString& word, bool last) {
+        const QTextBlock block = document.find(word).block();
+        const QTextLayout* layout = block.layout();
+        const QTextLine line = layout->lineAt(last ? layout->lineCount() - 1 : 0);
+        return layout->position().y() + line.y() + (last ? line.height() : 0);
+    };
+    return lineTop(below, false) - lineTop(above, true);
+}
+
+struct SpacingCase {
+    const char* name;
+    const char* rtf; // paragraphs A and B, in that order
+    double gap;      // pixels between them
+};
+
+void PrintTo(const SpacingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Spacing : public testing::TestWithParam<SpacingCase> {};
+
+TEST_P(Spacing, BetweenTwoParagraphs) {
+    const auto document = build(doc(GetParam().rtf));
+    EXPECT_NEAR(gapBetween(*document, "A", "B"), GetParam().gap, 0.1); // Qt rounds to 1/64 px
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, Spacing,
+    testing::Values(
+        // Word adds the space after one paragraph to the space before the next.
+        SpacingCase{"after_and_before_add_up", R"(\pard\sa300 A\par\pard\sb150 B\par)", 30},
+        SpacingCase{"contextual_same_style",
+                    R"(\pard\s1\sa300\contextualspace A\par\pard\s1\sb150\contextualspace B\par)",
+                    0},
+        SpacingCase{"contextual_other_style",
+                    R"(\pard\s1\sa300\contextualspace A\par\pard\s2\sb150\contextualspace B\par)",
+                    30},
+        // Only the paragraph that asks for it loses its own space.
+        SpacingCase{"contextual_on_the_first_only",
+                    R"(\pard\s1\sa300\contextualspace A\par\pard\s1\sb150 B\par)", 10},
+        SpacingCase{"auto_space", R"(\pard\sa300\saauto1 A\par\pard\sb150\sbauto1 B\par)",
+                    280.0 * 2 / 15},
+        // A hidden paragraph mark joins its paragraph to the next; hidden paragraphs take no
+        // line at all.
+        SpacingCase{"hidden_paragraph_takes_no_line",
+                    R"(\pard A\par{\v\pard hidden\par}{\v\pard\par}\pard B\par)", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Spacing, HiddenParagraphMarkJoinsTheNextParagraph) {
+    EXPECT_EQ(textOf(doc(R"(\pard A {\v\par}B\par\pard C\par)")).trimmed(), "A B\nC");
+}
+
+// The format of the n-th tab character of the document.
+QTextCharFormat tabFormat(const QTextDocument& document, int n) {
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    for (int i = 0; i <= n; ++i)
+        cursor = document.find(QStringLiteral("\t"), cursor);
+    return cursor.charFormat();
+}
+
+// Leaders of tabs that Qt's own tab stops place: the tab carries the leader as its underline,
+// and a tab before a stop without a leader stays plain, as does the text.
+TEST(Tabs, LeadersFollowTheirStops) {
+    const struct {
+        const char* leader;
+        QTextCharFormat::UnderlineStyle style;
+    } cases[] = {{R"(\tldot)", QTextCharFormat::DotLine},
+                 {R"(\tlmdot)", QTextCharFormat::DotLine},
+                 {R"(\tlhyph)", QTextCharFormat::DashUnderline},
+                 {R"(\tlul)", QTextCharFormat::SingleUnderline},
+                 {R"(\tlth)", QTextCharFormat::SingleUnderline},
+                 {R"(\tleq)", QTextCharFormat::SingleUnderline}};
+    for (const auto& c : cases) {
+        const auto document = build(
+            doc(std::string(R"(\pard\tx1000)") + c.leader + R"(\tx5000 No\tab Item\tab Page\par)"));
+        EXPECT_EQ(tabFormat(*document, 0).underlineStyle(), QTextCharFormat::NoUnderline);
+        EXPECT_EQ(tabFormat(*document, 1).underlineStyle(), c.style) << c.leader;
+        EXPECT_FALSE(charFormatAt(*document, "Page").fontUnderline());
+    }
+}
+
+// Where the last character of `word` ends on its line, and how many lines its paragraph takes.
+std::pair<double, int> endOf(QTextDocument& document, const QString& word, double width) {
+    document.setTextWidth(width);
+    (void)document.documentLayout()->documentSize();
+    const QTextCursor found = document.find(word);
+    const QTextBlock block = found.block();
+    const QTextLine line = block.layout()->lineForTextPosition(found.position() - block.position());
+    return {line.cursorToX(found.position() - block.position()), block.layout()->lineCount()};
+}
+
+// A signature line: the name at a right stop near the page's right margin stays on the line,
+// at the stop when the viewer is wider than the page and at the right edge when it is not.
+TEST(Tabs, RightStopsKeepTheLineWhole) {
+    const auto document = build(doc(R"(\pard\tqr\tldot\tx9000 Director\tab I. I. Ivanov\par)"));
+    const auto [wide, wideLines] = endOf(*document, "Ivanov", 900);
+    EXPECT_EQ(wideLines, 1);
+    EXPECT_NEAR(wide, 600, 3); // 9000 twips
+    const auto [narrow, narrowLines] = endOf(*document, "Ivanov", 400);
+    EXPECT_EQ(narrowLines, 1);
+    EXPECT_NEAR(narrow, 400 - 2 * document->documentMargin(), 4);
+    // The words stay apart in the document's text.
+    EXPECT_TRUE(document->toPlainText().contains("Director "));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "rtf/Model.h"
 #include "rtf/PlainText.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
 #include <gtest/gtest.h>
@@ -109,6 +111,110 @@ TEST(Tables, NestedTableInsideACell) {
     EXPECT_EQ(cellText(tables[1], 0, 1), "B");
     EXPECT_EQ(tables[1]->parentFrame(), static_cast<QTextFrame*>(tables[0]));
     EXPECT_EQ(document->toPlainText().simplified(), "before A B after outside");
+}
+
+// A nested table whose \cellx edges reach past its cell would widen the cell's column and make
+// Qt lay the outer table out again: it is narrowed to the cell.
+TEST(Tables, NestedTableIsNarrowedToItsCell) {
+    const auto document = build(R"({\rtf1
+\trowd\trgaph0\cellx1500
+\pard\intbl\itap2 A\nestcell B\nestcell
+{\*\nesttableprops\trowd\trgaph0\cellx3000\cellx6000\nestrow}
+\pard\intbl\itap1 after\cell
+\row})");
+    const auto tables = tablesOf(*document);
+    ASSERT_EQ(tables.size(), 2u);
+    const auto outer = tables[0]->format().columnWidthConstraints();
+    const auto inner = tables[1]->format().columnWidthConstraints();
+    ASSERT_EQ(inner.size(), 2);
+    EXPECT_LE(inner[0].rawValue() + inner[1].rawValue(), outer[0].rawValue());
+    EXPECT_DOUBLE_EQ(inner[0].rawValue(), inner[1].rawValue()); // in proportion
+}
+
+// Qt lays out what sits n tables deep up to 4^n times; past the layout budget, nested tables are
+// shown as their paragraphs inside the cell around them, and none of their text is lost.
+TEST(Tables, NestingBeyondTheLayoutBudgetIsShownFlat) {
+    const std::string word(300, 'W');
+    const auto document = build("{\\rtf1 " + nestedGrid(1, 6, 3, word) + R"(\pard tail\par})");
+    const auto tables = tablesOf(*document);
+    const size_t all = 1 + 3 + 9 + 27 + 81 + 243;
+    EXPECT_GT(tables.size(), 3u); // the outer levels stay tables
+    EXPECT_LT(tables.size(), all);
+    const QString text = document->toPlainText();
+    EXPECT_EQ(text.count(QString(word.size(), u'W')), 3 * static_cast<qsizetype>(all));
+    EXPECT_TRUE(text.endsWith("tail"));
+}
+
+// Padding: the cell's own, else the row's, else \trgaph at the sides. Word writes \clpadl for
+// the top of a cell and \clpadt for its left.
+TEST(Tables, CellPaddingFromTheRowAndTheCell) {
+    const auto document = build(R"({\rtf1
+\trowd\trgaph108\trpaddl60\trpaddfl3\trpaddt30\trpaddft3\cellx2000
+\clpadt120\clpadft3\clpadl90\clpadfl3\cellx4000
+\pard\intbl A\cell B\cell\row})");
+    const auto tables = tablesOf(*document);
+    ASSERT_EQ(tables.size(), 1u);
+    const auto a = tables[0]->cellAt(0, 0).format().toTableCellFormat();
+    const auto b = tables[0]->cellAt(0, 1).format().toTableCellFormat();
+    EXPECT_EQ(a.leftPadding(), 4);
+    EXPECT_EQ(a.topPadding(), 2);
+    EXPECT_EQ(a.rightPadding(), 108 / 15.0); // \trgaph where nothing else says
+    EXPECT_EQ(b.leftPadding(), 8);
+    EXPECT_EQ(b.topPadding(), 6);
+}
+
+// The height of a laid-out row, from the top of its first cell to the top of the next row's.
+double rowHeight(QTextDocument& document, QTextTable* table, int row) {
+    document.setTextWidth(600);
+    (void)document.documentLayout()->documentSize();
+    const auto top = [&](int r) {
+        return document.documentLayout()
+            ->blockBoundingRect(table->cellAt(r, 0).firstCursorPosition().block())
+            .top();
+    };
+    return top(row + 1) - top(row);
+}
+
+TEST(Tables, RowHeights) {
+    for (const char* height : {R"(\trrh600)", R"(\trrh-600)"}) {
+        const auto document = build(std::string(R"({\rtf1 \trowd)") + height +
+                                    R"(\cellx2000\pard\intbl A\cell\row)"
+                                    R"(\trowd\cellx2000\pard\intbl B\cell\row})");
+        const auto tables = tablesOf(*document);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_NEAR(rowHeight(*document, tables[0], 0), 40, 1.5) << height; // 600 twips
+    }
+    // A cell aligned to the bottom has the missing height above its text.
+    const auto bottom =
+        build(R"({\rtf1 \trowd\trrh600\clvertalb\cellx2000\pard\intbl A\cell\row})");
+    const auto cf = tablesOf(*bottom)[0]->cellAt(0, 0).format().toTableCellFormat();
+    EXPECT_GT(cf.topPadding(), 10);
+    EXPECT_EQ(cf.bottomPadding(), 0);
+}
+
+// Word's usual \trleft-108 puts the first cell's text where the paragraphs' text begins.
+TEST(Tables, NegativeLeftEdgeMovesTheTableLeft) {
+    const auto document =
+        build(R"({\rtf1 \trowd\trgaph108\trleft-108\cellx2000\pard\intbl A\cell\row})");
+    EXPECT_LT(tablesOf(*document)[0]->format().leftMargin(), 0);
+}
+
+// Paragraph borders: a run of paragraphs with the same borders shares one box.
+TEST(Tables, ParagraphBordersDrawOneBoxPerRun) {
+    const auto document = build(R"({\rtf1 \pard\li720\box\brdrs\brdrw15 A\par B\par)"
+                                R"(\pard\brdrb\brdrdb\brdrw10 C\par\pard D\par})");
+    const auto tables = tablesOf(*document);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(cellText(tables[0], 0, 0), QString("A") + QChar::ParagraphSeparator + "B");
+    const auto box = tables[0]->cellAt(0, 0).format().toTableCellFormat();
+    EXPECT_EQ(box.topBorder(), 1);
+    EXPECT_EQ(box.leftBorder(), 1);
+    EXPECT_EQ(tables[0]->format().leftMargin(), 48); // the paragraphs' indent
+    const auto rule = tables[1]->cellAt(0, 0).format().toTableCellFormat();
+    EXPECT_EQ(rule.topBorder(), 0);
+    EXPECT_EQ(rule.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Double);
+    EXPECT_EQ(cellText(tables[1], 0, 0), "C");
+    EXPECT_EQ(document->toPlainText().simplified(), "A B C D");
 }
 
 TEST(Tables, CellsWithoutDefinitionsAreKept) {

@@ -4,6 +4,8 @@
 
 #include "rtf/PlainText.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace karnowex::rtf::test {
@@ -105,12 +107,38 @@ INSTANTIATE_TEST_SUITE_P(
             R"({\rtf1 Text{\super\chftn}{\footnote\pard{\super\chftn} Note one.}more\par end\par})",
             "Text1more\nend\n\n1 Note one."},
         TextCase{"page_break_keeps_text", R"({\rtf1 one\page two})", "one\n\ntwo"},
-        TextCase{"nonshppict_and_nested_fallbacks_skipped",
-                 R"({\rtf1 a{\nonshppict{\pict\wmetafile8 00}}{\nonesttables fallback}b})", "ab"},
+        // Only a paragraph mark that is hidden joins its text to the next paragraph.
+        TextCase{"hidden_at_the_end_keeps_the_text", R"({\rtf1 visible\v})", "visible"},
+        TextCase{"hidden_before_a_page_break_keeps_the_text", R"({\rtf1 one\v\page two})", "one\n"},
+        TextCase{
+            "fallbacks_beside_their_originals_skipped",
+            R"({\rtf1 a{\*\shppict{\pict\emfblip 00}}{\nonshppict{\pict\wmetafile8 00}}{\nonesttables fallback}b})",
+            "a\xef\xbf\xbc"
+            "b"},
         TextCase{"upr_reads_unicode_copy", R"({\rtf1 {\upr{ansi}{\*\ud{uni}}}})", "uni"},
         TextCase{"binary_in_unknown_group", R"({\rtf1 a{\*\x \bin3 }}}}b})", "ab"},
         TextCase{"trailing_after_document_ignored", R"({\rtf1 a}garbage)", "a"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A footnote's reference in the text and the note's own number at the end are anchors that
+// name each other, so that the viewer can go from one to the other.
+TEST(Footnotes, ReferenceAndNoteNameEachOther) {
+    const auto document = build(R"({\rtf1 A{\super\chftn}{\footnote\pard{\super\chftn} One.}b)"
+                                R"( B{\super\chftn}{\footnote\pard{\super\chftn} Two.}\par})");
+    std::vector<QTextCharFormat> marks;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                marks.push_back(it.fragment().charFormat());
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_EQ(marks[0].anchorNames(), QStringList{"footnote-ref-1"});
+    EXPECT_EQ(marks[0].anchorHref(), "#footnote-1");
+    EXPECT_EQ(marks[1].anchorNames(), QStringList{"footnote-ref-2"});
+    EXPECT_EQ(marks[2].anchorNames(), QStringList{"footnote-1"});
+    EXPECT_EQ(marks[2].anchorHref(), "#footnote-ref-1");
+    EXPECT_EQ(marks[3].anchorHref(), "#footnote-ref-2");
+    EXPECT_EQ(marks[0].verticalAlignment(), QTextCharFormat::AlignSuperScript);
+}
 
 } // namespace
 } // namespace karnowex::rtf::test

@@ -81,4 +81,20 @@ std::string readFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+std::string nestedGrid(int level, int depth, int cells, const std::string& text) {
+    std::string out;
+    for (int c = 0; c < cells; ++c) {
+        if (level < depth)
+            out += nestedGrid(level + 1, depth, cells, text);
+        out += R"(\pard\intbl\itap)" + std::to_string(level) + " " + text +
+               (level == 1 ? R"(\cell)" : R"(\nestcell)");
+    }
+    std::string defs;
+    for (int c = 0; c < cells; ++c)
+        defs += R"(\cellx)" + std::to_string((c + 1) * 1000);
+    if (level == 1)
+        return out + R"(\trowd)" + defs + R"(\row)";
+    return out + R"({\*\nesttableprops\trowd)" + defs + R"(\nestrow})";
+}
+
 } // namespace karnowex::rtf::test

@@ -34,4 +34,8 @@ std::string pngHex(int width, int height);
 
 std::string readFile(const std::string& path);
 
+// Tables nested `depth` deep from `level`, each cell of each level holding `cells` tables of the
+// next level and then `text`.
+std::string nestedGrid(int level, int depth, int cells, const std::string& text);
+
 } // namespace karnowex::rtf::test

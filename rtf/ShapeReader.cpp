@@ -1,0 +1,58 @@
+#include "rtf/ShapeReader.h"
+
+namespace karnowex::rtf {
+
+bool ShapeReader::apply(Word word, GroupState& s, const Resources& resources,
+                        const Paragraph& target) {
+    switch (word) {
+    case Word::Shp:
+    case Word::Shpgrp:
+    case Word::Do:
+        shapes_.push_back(Shape{s.shape, false});
+        s.shape = static_cast<int32_t>(shapes_.size()) - 1;
+        // A drawing object's own words are its geometry; only its text box is text.
+        if (word == Word::Do && s.dest == Dest::Body)
+            s.dest = Dest::Discard;
+        return true;
+    case Word::Shpinst:
+        if (s.dest == Dest::Body)
+            s.dest = Dest::Discard;
+        return true;
+    case Word::Shptxt:
+    case Word::Dptxbxtext:
+        if (s.shape < 0 || s.dest != Dest::Discard)
+            return true;
+        markShown(s.shape);
+        s.dest = Dest::Body;
+        s.boxText = true;
+        return true;
+    case Word::Shprslt:
+        // Word writes the shape again here, as older readers would show it: a picture, or a
+        // drawing object with the same text box.
+        return s.shape < 0 || !shapes_[static_cast<size_t>(s.shape)].shown;
+    case Word::Shppict:
+        shppictStart_ = resources.pictures.size();
+        return true;
+    case Word::Nonshppict: {
+        // Word puts the fallback right after the picture it stands in for.
+        const size_t start = shppictStart_;
+        shppictStart_ = kNoShppict;
+        const bool shown = start != kNoShppict && resources.pictures.size() > start &&
+                           !target.spans.empty() && target.spans.back().picture >= 0 &&
+                           static_cast<size_t>(target.spans.back().picture) >= start &&
+                           target.text.endsWith(QChar::ObjectReplacementCharacter);
+        return !shown;
+    }
+    default:
+        return true;
+    }
+}
+
+void ShapeReader::markShown(int32_t shape) {
+    while (shape >= 0 && !shapes_[static_cast<size_t>(shape)].shown) {
+        shapes_[static_cast<size_t>(shape)].shown = true;
+        shape = shapes_[static_cast<size_t>(shape)].parent;
+    }
+}
+
+} // namespace karnowex::rtf
