@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QString>
+
+class QLocale;
 #include <QStringView>
 
 namespace karnowex::app {
@@ -17,6 +19,11 @@ public:
     // The executable's file name up to its first full stop, every character after the first in
     // lower case: "Karnowex" for "Karnowex" and for "KARNOWEX.EXE".
     static QString title();
+
+    // Gives Qt's own texts (the viewer's context menu, the standard buttons) in the language of
+    // `locale`, from Qt's translations where they are installed. False when there are none for
+    // it, and they stay in English. Start-up does this for the system's locale.
+    static bool installQtTranslations(const QLocale& locale);
 
     // Runs `body`; an exception that escapes it is shown in the standard error box and the
     // program goes on, with its state as `body` left it. Every slot runs its work through here,
