@@ -19,7 +19,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     installQtTranslations(QLocale::system());
 }
 
-bool Application::installQtTranslations(const QLocale& locale) {
+QTranslator* Application::installQtTranslations(const QLocale& locale) {
     // Qt's own texts only (the viewer's menu, the standard buttons); the program's captions and
     // messages are nobody's to translate, and no catalogue holds them.
     auto* translator = new QTranslator(qApp);
@@ -27,9 +27,9 @@ bool Application::installQtTranslations(const QLocale& locale) {
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !installTranslator(translator)) {
         delete translator;
-        return false;
+        return nullptr;
     }
-    return true;
+    return translator;
 }
 
 QString Application::title() {

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLocale;
+class QTranslator;
 #include <QStringView>
 
 namespace karnowex::app {
@@ -21,9 +22,10 @@ public:
     static QString title();
 
     // Gives Qt's own texts (the viewer's context menu, the standard buttons) in the language of
-    // `locale`, from Qt's translations where they are installed. False when there are none for
-    // it, and they stay in English. Start-up does this for the system's locale.
-    static bool installQtTranslations(const QLocale& locale);
+    // `locale`, from Qt's translations where they are installed, and returns the translator
+    // (the application's; deleting it takes the texts back). Null where there are none for the
+    // locale, and they stay in English. Start-up does this for the system's locale.
+    static QTranslator* installQtTranslations(const QLocale& locale);
 
     // Runs `body`; an exception that escapes it is shown in the standard error box and the
     // program goes on, with its state as `body` left it. Every slot runs its work through here,

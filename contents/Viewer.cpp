@@ -48,8 +48,10 @@ Viewer::Viewer(QWidget* parent) : QTextEdit(parent) {
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &Viewer::updateScrollBarEnabled);
     // Text wraps at the right edge, but a table of fixed widths can be wider than the pane: a
     // horizontal bar shows while it is, and goes (the view back at the left edge) once
-    // everything fits again.
-    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &Viewer::updateHorizontalBar);
+    // everything fits again. Queued: the range changes while the document is being laid out,
+    // which showing or hiding the bar must not reenter.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &Viewer::updateHorizontalBar,
+            Qt::QueuedConnection);
     // The pointing hand over a link follows the mouse without a button held.
     viewport()->setMouseTracking(true);
     loadTimer_.setInterval(0);
@@ -246,8 +248,10 @@ bool Viewer::goToAnchor(const QString& name) {
     cursor.setPosition(position);
     setTextCursor(cursor);
     ensureCursorVisible();
+    // Its line at the top, as far from the edge as the chapter's first line is.
     QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->value() + cursorRect(cursor).top());
+    bar->setValue(bar->value() + cursorRect(cursor).top() -
+                  static_cast<int>(document()->documentMargin()));
     return true;
 }
 
