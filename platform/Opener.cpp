@@ -158,7 +158,7 @@ void openAddress(const Environment& env, const QString& address, void*) {
 #endif
 
 bool isOpenableAddress(const QString& address) {
-    const QUrl url(address, QUrl::StrictMode);
+    const QUrl url(address);
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();

@@ -119,7 +119,7 @@ TEST_F(ViewerTest, AHorizontalBarShowsOnlyWhileContentIsWider) {
     EXPECT_EQ(across().value(), 0);
 }
 
-TEST_F(ViewerTest, PagingKeepsTheViewWhereItIsSidewaysAndCtrlHomeBringsItBack) {
+TEST_F(ViewerTest, PagingNeverShiftsTheViewSidewaysAndCtrlHomeBringsItBack) {
     show(lines(10, 3, 400));
     // The caret in the table's far column, with the view at the left edge.
     QTextTable* table = firstTable();
