@@ -1,7 +1,8 @@
 // The screen the window tests run on. Qt's offscreen platform has one screen of 800 x 800 of
 // its own, which cannot hold the main window: it would shrink to fit, as on any small screen.
 // Before the test program makes its QApplication, the platform is given the screen named by
-// KARNOWEX_TEST_SCREEN ("width,height,device pixel ratio") instead.
+// KARNOWEX_TEST_SCREEN ("width,height,scale factor") instead, magnified as QT_SCALE_FACTOR
+// magnifies a desktop.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
@@ -27,8 +28,10 @@ const bool screenConfigured = [] {
     configFile = "screen-" + std::to_string(QCoreApplication::applicationPid()) + ".json";
     std::ofstream(configFile) << R"({"screens": [{"name": "Test", "x": 0, "y": 0, "width": )"
                               << screen[0].toStdString() << R"(, "height": )"
-                              << screen[1].toStdString() << R"(, "logicalDpi": 96, "dpr": )"
-                              << screen[2].toStdString() << "}]}\n";
+                              << screen[1].toStdString() << R"(, "logicalDpi": 96})"
+                              << "]}\n";
+    if (screen[2] != "1")
+        qputenv("QT_SCALE_FACTOR", screen[2]);
     std::atexit(removeConfig);
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + configFile.c_str());
     return true;
