@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringView>
 
 class QLocale;
 class QTranslator;
-#include <QStringView>
 
 namespace karnowex::app {
 

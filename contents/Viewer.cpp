@@ -5,7 +5,6 @@
 #include "rtf/Loader.h"
 #include "rtf/PictureDocument.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QMouseEvent>
