@@ -236,8 +236,9 @@ TEST_F(ViewerTest, OnlyWebAndMailLinksAreOfferedAndFollowed) {
         clicked.clear();
         QTest::mouseClick(viewer_.viewport(), Qt::LeftButton, {}, link);
         ASSERT_EQ(clicked.size(), c.followed ? 1 : 0) << c.href;
-        if (c.followed)
+        if (c.followed) {
             EXPECT_EQ(clicked[0][0].toString(), QString::fromUtf8(c.href));
+        }
     }
 }
 
