@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -159,6 +160,19 @@ void Viewer::updateHorizontalBar() {
     // that the text wraps at, and with it this range.
     setHorizontalScrollBarPolicy(bar->maximum() > bar->minimum() ? Qt::ScrollBarAsNeeded
                                                                  : Qt::ScrollBarAlwaysOff);
+}
+
+void Viewer::keyPressEvent(QKeyEvent* event) {
+    // Paging reads on down or up the chapter: the caret may land at the far end of a wide
+    // table's row, but the view does not jump sideways after it.
+    const bool paging = event->matches(QKeySequence::MoveToNextPage) ||
+                        event->matches(QKeySequence::MoveToPreviousPage) ||
+                        event->matches(QKeySequence::SelectNextPage) ||
+                        event->matches(QKeySequence::SelectPreviousPage);
+    const int across = horizontalScrollBar()->value();
+    QTextEdit::keyPressEvent(event);
+    if (paging)
+        horizontalScrollBar()->setValue(across);
 }
 
 QString Viewer::linkAt(const QPoint& point) const {

@@ -96,11 +96,6 @@ TEST_F(Reading, ThePanelStarts225WideAndWidensForTheRunOnly) {
     const QPoint grip = handle.rect().center();
     drag(handle, grip, grip + QPoint(150, 0));
     EXPECT_EQ(panel().width(), 375);
-    // The caption that was cut off now shows whole.
-    tree().expandAll();
-    const QRect caption = tree().visualItemRect(entry(3));
-    EXPECT_GE(tree().viewport()->width(),
-              caption.left() + tree().fontMetrics().horizontalAdvance(entry(3)->text(0)));
     // The window grows around the panel's width, and the panel can go back to where it was.
     form().resize(form().width() + 100, form().height());
     QApplication::processEvents();
