@@ -5,6 +5,9 @@
 #include "resources/pictures/Pictures.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace karnowex::app {
 
@@ -13,6 +16,20 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The id of the desktop entry that is installed with the program: docks match the running
     // window to its launcher and icon through it.
     setDesktopFileName(QStringLiteral("ru.karnowex.Karnowex"));
+    installQtTranslations(QLocale::system());
+}
+
+QTranslator* Application::installQtTranslations(const QLocale& locale) {
+    // Qt's own texts only (the viewer's menu, the standard buttons); the program's captions and
+    // messages are nobody's to translate, and no catalogue holds them.
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
 }
 
 QString Application::title() {

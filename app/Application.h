@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringView>
 
+class QLocale;
+class QTranslator;
+
 namespace karnowex::app {
 
 // The application object: the program's title and icon, and the one place where a failure of
@@ -17,6 +20,12 @@ public:
     // The executable's file name up to its first full stop, every character after the first in
     // lower case: "Karnowex" for "Karnowex" and for "KARNOWEX.EXE".
     static QString title();
+
+    // Gives Qt's own texts (the viewer's context menu, the standard buttons) in the language of
+    // `locale`, from Qt's translations where they are installed, and returns the translator
+    // (the application's; deleting it takes the texts back). Null where there are none for the
+    // locale, and they stay in English. Start-up does this for the system's locale.
+    static QTranslator* installQtTranslations(const QLocale& locale);
 
     // Runs `body`; an exception that escapes it is shown in the standard error box and the
     // program goes on, with its state as `body` left it. Every slot runs its work through here,

@@ -13,8 +13,10 @@
 #include "export/SendToWord.h"
 #include "find/FindInBook.h"
 #include "platform/Files.h"
+#include "platform/Opener.h"
 
 #include <QScreen>
+#include <QTabBar>
 #include <QWindow>
 
 using karnowex::app::Application;
@@ -24,15 +26,28 @@ namespace platform = karnowex::platform;
 TForm1::TForm1(const platform::Environment& env, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), env_(env) {
     ui_->setupUi(this);
+    storedSize_ = size();
 
     karnowex::app::applyTreeLook(*ui_->TreeView1);
     for (QAction* separator : {ui_->ToolButton4, ui_->ToolButton6})
         separator->setSeparator(true);
     karnowex::app::applyToolBarLook(*ui_->ToolBar1);
 
-    // The stored size is the outer one, frame included; see fitIntoFrame().
-    outerSize_ = size();
-    move(karnowex::app::desktopCentre(screen()->virtualGeometry(), outerSize_));
+    // The contents panel starts at its stored width every time and keeps it as the window
+    // grows; its right edge can be dragged for the run. Nothing of it is stored.
+    ui_->Splitter1->setStretchFactor(0, 0);
+    ui_->Splitter1->setStretchFactor(1, 1);
+    ui_->Splitter1->setSizes({ui_->Panel1->minimumWidth(), width()});
+    // The page's tab has no caption and leads nowhere: Tab goes from the tree to the viewer
+    // and back.
+    ui_->PageControl1->setFocusPolicy(Qt::NoFocus);
+    ui_->PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
+
+    // The stored size is the outer one, frame included; see fitIntoFrame(). A screen too small
+    // for it (or magnified too much) gets a window that fills its free area instead.
+    const QRect outer = placement();
+    resize(outer.size());
+    move(outer.topLeft());
 
     platform::deleteFile(env_, contents::workingFile);
     platform::createDirectory(env_, contents::workingFolder);
@@ -40,6 +55,9 @@ TForm1::TForm1(const platform::Environment& env, QWidget* parent)
 
     find_ = std::make_unique<karnowex::find::FindInBook>(*this, env_, *ui_->TreeView1,
                                                          *ui_->RichEdit1, *ui_->tabSheetLayout);
+    connect(ui_->RichEdit1, &contents::Viewer::addressClicked, this, [this](const QString& url) {
+        platform::openAddress(env_, url, reinterpret_cast<void*>(winId()));
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -63,8 +81,15 @@ void TForm1::fitIntoFrame() {
     if (frame.isNull())
         return;
     fitted_ = true;
-    resize(outerSize_.shrunkBy(frame));
-    move(karnowex::app::desktopCentre(screen()->virtualGeometry(), outerSize_));
+    const QRect outer = placement();
+    resize(outer.size().shrunkBy(frame));
+    move(outer.topLeft());
+}
+
+QRect TForm1::placement() const {
+    const QScreen* at = screen();
+    return karnowex::app::placeOnScreen(at->virtualGeometry(), at->availableVirtualGeometry(),
+                                        storedSize_);
 }
 
 void TForm1::setAboutBox(TAboutBox* aboutBox) {

@@ -46,6 +46,8 @@ protected:
 private:
     // Makes the window's outer size, frame included, the stored one, and centres it again.
     void fitIntoFrame();
+    // Where the window goes, frame included, on the screen it is on.
+    QRect placement() const;
     void sendToWord();
     void showAbout();
 
@@ -54,6 +56,6 @@ private:
     TAboutBox* AboutBox = nullptr;
     // Ctrl+F, its bar under the viewer, and the viewer's zoom; nothing of it shows at start.
     std::unique_ptr<karnowex::find::FindInBook> find_;
-    QSize outerSize_;
+    QSize storedSize_; // outer, as the layout gives it
     bool fitted_ = false;
 };

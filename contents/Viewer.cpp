@@ -1,13 +1,20 @@
 #include "contents/Viewer.h"
 
 #include "contents/Disposal.h"
+#include "platform/Opener.h"
 #include "rtf/Loader.h"
 #include "rtf/PictureDocument.h"
 
 #include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 namespace karnowex::contents {
 
@@ -29,7 +36,8 @@ constexpr qsizetype kSliceBytes = 16 * 1024;
 
 Viewer::Viewer(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
-    // Selecting and copying stay; links are plain text here, nothing is ever opened from them.
+    // Selecting and copying with the mouse or the keys alone; links are followed by this
+    // viewer itself (see followLink), never by the text control.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -37,6 +45,14 @@ Viewer::Viewer(QWidget* parent) : QTextEdit(parent) {
     // The bar stays in place, greyed out while the whole text fits, so the text never jumps
     // sideways when a longer chapter comes.
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &Viewer::updateScrollBarEnabled);
+    // Text wraps at the right edge, but a table of fixed widths can be wider than the pane: a
+    // horizontal bar shows while it is, and goes (the view back at the left edge) once
+    // everything fits again. Queued: the range changes while the document is being laid out,
+    // which showing or hiding the bar must not reenter.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &Viewer::updateHorizontalBar,
+            Qt::QueuedConnection);
+    // The pointing hand over a link follows the mouse without a button held.
+    viewport()->setMouseTracking(true);
     loadTimer_.setInterval(0);
     connect(&loadTimer_, &QTimer::timeout, this, &Viewer::loadSlice);
     clearDocument();
@@ -136,6 +152,106 @@ void Viewer::loadSlice() {
 void Viewer::updateScrollBarEnabled() {
     const QScrollBar* bar = verticalScrollBar();
     verticalScrollBar()->setEnabled(bar->maximum() > bar->minimum());
+}
+
+void Viewer::updateHorizontalBar() {
+    const QScrollBar* bar = horizontalScrollBar();
+    // The vertical bar is always there, so the bar's coming or going never changes the width
+    // that the text wraps at, and with it this range.
+    setHorizontalScrollBarPolicy(bar->maximum() > bar->minimum() ? Qt::ScrollBarAsNeeded
+                                                                 : Qt::ScrollBarAlwaysOff);
+}
+
+void Viewer::keyPressEvent(QKeyEvent* event) {
+    // Paging reads on down or up the chapter: the caret may land at the far end of a wide
+    // table's row, but the view does not jump sideways after it.
+    const bool paging = event->matches(QKeySequence::MoveToNextPage) ||
+                        event->matches(QKeySequence::MoveToPreviousPage) ||
+                        event->matches(QKeySequence::SelectNextPage) ||
+                        event->matches(QKeySequence::SelectPreviousPage);
+    const int across = horizontalScrollBar()->value();
+    QTextEdit::keyPressEvent(event);
+    if (paging)
+        horizontalScrollBar()->setValue(across);
+}
+
+QString Viewer::linkAt(const QPoint& point) const {
+    const QString href = anchorAt(point);
+    if (href.startsWith(QLatin1Char('#')))
+        return href.size() > 1 ? href : QString();
+    return platform::isOpenableAddress(href) ? href : QString();
+}
+
+void Viewer::mousePressEvent(QMouseEvent* event) {
+    pressedLink_ = event->button() == Qt::LeftButton ? linkAt(event->position().toPoint())
+                                                     : QString();
+    QTextEdit::mousePressEvent(event);
+}
+
+void Viewer::mouseMoveEvent(QMouseEvent* event) {
+    QTextEdit::mouseMoveEvent(event);
+    viewport()->setCursor(linkAt(event->position().toPoint()).isEmpty() ? Qt::IBeamCursor
+                                                                        : Qt::PointingHandCursor);
+}
+
+void Viewer::mouseReleaseEvent(QMouseEvent* event) {
+    QTextEdit::mouseReleaseEvent(event);
+    const QString pressed = std::exchange(pressedLink_, QString());
+    // A drag that selected text from a link is a selection, not a click on it.
+    if (event->button() != Qt::LeftButton || pressed.isEmpty() || textCursor().hasSelection() ||
+        linkAt(event->position().toPoint()) != pressed)
+        return;
+    followLink(pressed);
+}
+
+bool Viewer::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString link = linkAt(help->pos());
+        // Where a link goes is shown before it is followed; a mark within the chapter needs no
+        // address.
+        if (!link.isEmpty() && !link.startsWith(QLatin1Char('#')))
+            QToolTip::showText(help->globalPos(), link, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
+}
+
+void Viewer::followLink(const QString& href) {
+    if (href.startsWith(QLatin1Char('#')))
+        goToAnchor(href.mid(1));
+    else
+        emit addressClicked(href);
+}
+
+bool Viewer::goToAnchor(const QString& name) {
+    const auto find = [&]() -> int {
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().anchorNames().contains(name))
+                    return it.fragment().position();
+            }
+        }
+        return -1;
+    };
+    int position = find();
+    if (position < 0 && isLoading()) {
+        finishLoading();
+        position = find();
+    }
+    if (position < 0)
+        return false;
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    // Its line at the top, as far from the edge as the chapter's first line is.
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + cursorRect(cursor).top() -
+                  static_cast<int>(document()->documentMargin()));
+    return true;
 }
 
 } // namespace karnowex::contents

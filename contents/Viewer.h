@@ -43,20 +43,39 @@ public:
     // Builds at least `bytes` more of the chapter now, rather than waiting for the event loop.
     void loadMore(qsizetype bytes);
 
+    // Puts the caret on the text an anchor of that name marks (a bookmark, a footnote's mark or
+    // its note) and scrolls it to the top; the rest of a chapter still loading is built first
+    // when the anchor is not there yet. False when the chapter has no such anchor.
+    bool goToAnchor(const QString& name);
+
 signals:
     // Another document is shown; the one before may be gone.
     void documentShown();
     // The chapter being built from the event loop is complete.
     void loaded();
+    // A link to a web or mail address was clicked.
+    void addressClicked(const QString& address);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void stopLoading();
     void loadSlice();
     void updateScrollBarEnabled();
+    void updateHorizontalBar();
+    // The link under a point of the viewport that a click follows, or an empty string.
+    QString linkAt(const QPoint& point) const;
+    void followLink(const QString& href);
 
     std::unique_ptr<rtf::SlicedLoad> loading_;
     QTimer loadTimer_;
     qint64 buildNanoseconds_ = 0; // how long the next slice builds
+    QString pressedLink_;          // under the mouse when its button went down
 };
 
 } // namespace karnowex::contents

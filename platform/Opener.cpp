@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QString>
+#include <QUrl>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,15 @@ void openWithAssociatedApplication(const Environment& env, std::string_view wind
         ShellExecuteW(window, nullptr, name.wide(), nullptr, nullptr, SW_RESTORE);
 }
 
+void openAddress(const Environment&, const QString& address, void* owner) {
+    if (!isOpenableAddress(address))
+        return;
+    // QString holds UTF-16, which is what the wide function takes.
+    const std::wstring wide = address.toStdWString();
+    ShellExecuteW(static_cast<HWND>(owner), nullptr, wide.c_str(), nullptr, nullptr,
+                  SW_SHOWNORMAL);
+}
+
 #else
 
 namespace {
@@ -72,24 +83,17 @@ void watchStatus(int readEnd, pid_t watcher, std::function<void(const OpenFailur
                      });
 }
 
-} // namespace
-
-void openWithAssociatedApplication(const Environment& env, std::string_view windowsPath, void*) {
-    std::string path;
-    try {
-        path = displayPath(nativePath(env, windowsPath));
-    } catch (...) {
-        if (env.onOpenFailed)
-            env.onOpenFailed(failure(std::string(windowsPath), kCouldNotStart));
-        return;
-    }
-    if (env.opener.empty())
+// Starts `opener` with `argument` appended, detached; `onFailed` (if set) is told from the event
+// loop when it could not be started or found nothing to open `argument` with.
+void startOpener(const std::vector<std::string>& opener, const std::string& argument,
+                 const std::function<void(const OpenFailure&)>& onFailed) {
+    if (opener.empty())
         return;
 
     // Everything the child processes need is prepared before fork(): after it they only call
     // functions that are safe there.
-    std::vector<std::string> args = env.opener;
-    args.push_back(path);
+    std::vector<std::string> args = opener;
+    args.push_back(argument);
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -120,18 +124,48 @@ void openWithAssociatedApplication(const Environment& env, std::string_view wind
     ::close(status[1]);
     if (watcher < 0) {
         ::close(status[0]);
-        if (env.onOpenFailed)
-            env.onOpenFailed(failure(path, kCouldNotStart));
+        if (onFailed)
+            onFailed(failure(argument, kCouldNotStart));
         return;
     }
     if (QCoreApplication::instance()) {
-        watchStatus(status[0], watcher, env.onOpenFailed, path);
+        watchStatus(status[0], watcher, onFailed, argument);
     } else {
         ::close(status[0]);
         ::waitpid(watcher, nullptr, WNOHANG);
     }
 }
 
+} // namespace
+
+void openWithAssociatedApplication(const Environment& env, std::string_view windowsPath, void*) {
+    std::string path;
+    try {
+        path = displayPath(nativePath(env, windowsPath));
+    } catch (...) {
+        if (env.onOpenFailed)
+            env.onOpenFailed(failure(std::string(windowsPath), kCouldNotStart));
+        return;
+    }
+    startOpener(env.opener, path, env.onOpenFailed);
+}
+
+void openAddress(const Environment& env, const QString& address, void*) {
+    if (isOpenableAddress(address))
+        startOpener(env.opener, address.toStdString(), nullptr);
+}
+
 #endif
+
+bool isOpenableAddress(const QString& address) {
+    const QUrl url(address);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
 
 } // namespace karnowex::platform

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+class QString;
+
 namespace karnowex::platform {
 
 struct Environment;
@@ -16,5 +18,15 @@ struct Environment;
 // `owner` is the window the shell's own messages belong to (a native window handle, or null).
 void openWithAssociatedApplication(const Environment& env, std::string_view windowsPath,
                                    void* owner = nullptr);
+
+// Whether openAddress opens `address`: a web page (http, https) or a mail address (mailto).
+// Files, scripts (javascript:) and every other scheme are not opened.
+bool isOpenableAddress(const QString& address);
+
+// Opens a web or mail address with the desktop's browser or mail program, as a link in a page
+// does, and returns at once; any other address is left alone. It goes as one argument of its
+// own to env.opener on POSIX systems (no shell) and to the shell's wide function on Windows.
+// Nothing is reported: a browser that cannot be started says nothing here.
+void openAddress(const Environment& env, const QString& address, void* owner = nullptr);
 
 } // namespace karnowex::platform

@@ -108,3 +108,22 @@ TEST(Placement, TheWindowIsCentredOnTheWholeDesktopAndNeverAboveOrLeftOfZero) {
     for (const auto& c : cases)
         EXPECT_EQ(app::desktopCentre(c.desktop, window), c.at) << c.desktop.x();
 }
+
+TEST(Placement, AWindowTooBigForTheScreensFreeAreaShrinksIntoIt) {
+    const QSize window(959, 704);
+    const struct {
+        const char* name;
+        QRect desktop, available, placed;
+    } cases[] = {
+        {"it fits", {0, 0, 1280, 1024}, {0, 0, 1280, 1024}, {160, 160, 959, 704}},
+        {"it fits beside a panel", {0, 0, 1920, 1080}, {0, 32, 1920, 1048}, {480, 188, 959, 704}},
+        {"a screen left of the primary one", {-1920, 0, 3840, 1080}, {-1920, 0, 3840, 1080},
+         {0, 188, 959, 704}},
+        {"1920 x 1080 at scale 2", {0, 0, 960, 540}, {0, 0, 960, 540}, {0, 0, 959, 540}},
+        {"small, with a panel below", {0, 0, 800, 600}, {0, 0, 800, 570}, {0, 0, 800, 570}},
+        {"centred under a panel at the top", {0, 0, 1024, 768}, {0, 40, 1024, 728},
+         {32, 40, 959, 704}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::placeOnScreen(c.desktop, c.available, window), c.placed) << c.name;
+}

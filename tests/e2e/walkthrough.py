@@ -39,6 +39,7 @@ TOOLBAR_TOP = 22
 SEND_BUTTON = (8 + 39 // 2, TOOLBAR_TOP + 21)
 ABOUT_BUTTON = (8 + 39 + 8 + 39 // 2, TOOLBAR_TOP + 21)
 TREE_BLANK = (110, -40)  # low in the tree, below the entries; negative y counts from the bottom
+PANEL_WIDTH = 225
 
 # The word the find walks through: once in each of eight chapters of the sample book, DOC_28
 # (entry 23) among them, so Enter crosses the second and third sections and wraps. Typed in
@@ -99,13 +100,13 @@ class Walkthrough:
 
     # --- the program -----------------------------------------------------------------------
 
-    def start(self):
+    def start(self, **extra_env):
         self.runs += 1
         runtime = self.out / "runtime"
         runtime.mkdir(mode=0o700, exist_ok=True)
         env = self.x.env(HOME=str(self.home), PATH=f"{self.out / 'bin'}{os.pathsep}"
                          f"{os.environ.get('PATH', '')}", QT_QPA_PLATFORM="xcb",
-                         XDG_RUNTIME_DIR=str(runtime), LC_ALL="C.UTF-8")
+                         XDG_RUNTIME_DIR=str(runtime), LC_ALL="C.UTF-8", **extra_env)
         log = open(self.out / f"karnowex-run{self.runs}.log", "wb")
         self.process = subprocess.Popen([str(self.program)], env=env, cwd=self.home, stdout=log,
                                         stderr=subprocess.STDOUT)
@@ -219,6 +220,8 @@ class Walkthrough:
         self.step_exit()
         self.step_close_from_window_manager()
         self.step_find_in_book()
+        self.step_wide_table()
+        self.step_scale_2()
 
     def step_start(self):
         self.start()
@@ -348,6 +351,60 @@ class Walkthrough:
         self.x.key("alt+F4")
         self.wait_exit("Alt+F4 after the find")
         self.wait_holds(self.working, CHAPTER_OF_ENTRY[steps[0]], "after the find")
+
+    def step_wide_table(self):
+        # The contents panel dragged wider by its right edge: the chart of accounts no longer
+        # fits beside it, and a horizontal bar comes for the part that is cut off.
+        self.start()
+        self.focus_tree()
+        self.x.key("Home", "Right", "Down", "Down")
+        self.wait_holds(self.working, CHAPTER_OF_ENTRY[2], "at entry 2")
+        self.wait_viewer_shows_text("at entry 2")
+        edge = (PANEL_WIDTH + 2, 300)
+        self.x.xdotool("mousemove", "--window", self.window, *map(str, edge), "mousedown", "1")
+        self.x.xdotool("mousemove", "--window", self.window, str(edge[0] + 200), str(edge[1]))
+        self.x.xdotool("mousemove", "--window", self.window, str(edge[0] + 180), str(edge[1]),
+                       "mouseup", "1")
+        self.click((edge[0] + 300, 200))  # the caret into the chapter
+        self.x.key("Next", "Next", "Next")
+        self.shot("wide-table")
+        self.x.key("ctrl+Home")
+        self.shot("wide-table-home")
+        self.x.focus(self.window)
+        self.x.key("alt+F4")
+        self.wait_exit("Alt+F4 after the wide table")
+
+    def step_scale_2(self):
+        # At scale 2 a 1920 x 1080 screen is 960 x 540 to lay windows out in: the window is
+        # made to fit it, the title bar on screen, and so is the About box.
+        logs = self.out.parent / f"{self.out.name}-x-scale2"
+        shutil.rmtree(logs, ignore_errors=True)
+        logs.mkdir(parents=True)
+        with XSession(logs, 1920, 1080) as scaled:
+            desktop, self.x = self.x, scaled
+            try:
+                self.start(QT_SCALE_FACTOR="2")
+                left, top, width, height = self.x.geometry(self.window)
+                if left < 0 or top <= 0 or left + width > 1920 or top + height > 1080:
+                    raise Failure(f"at scale 2 the window is at {left},{top} {width}x{height}, "
+                                  "not inside the 1920 x 1080 screen with its title bar")
+                self.shot("scale-2")
+                self.click(tuple(2 * c for c in ABOUT_BUTTON))
+                about = self.x.wait_window("^About$")
+                a_left, a_top, a_width, a_height = self.x.geometry(about)
+                if a_left < 0 or a_top <= 0 or a_left + a_width > 1920 or a_top + a_height > 1080:
+                    raise Failure(f"at scale 2 the About box is at {a_left},{a_top}, "
+                                  f"{a_width}x{a_height}, not inside the screen")
+                self.shot("scale-2-about")
+                self.x.focus(about)
+                self.x.key("Return")
+                wait_for("the About box to close", lambda: not self.x.windows("^About$"))
+                self.x.focus(self.window)
+                self.x.key("alt+F4")
+                self.wait_exit("Alt+F4 at scale 2")
+            finally:
+                self.stop()
+                self.x = desktop
 
 
 def main():

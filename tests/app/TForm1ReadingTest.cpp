@@ -1,0 +1,231 @@
+// The main window as a reader lives with it: the panel that widens, the keys' way round the
+// window, a chapter wider than the viewer, links, Qt's texts in the user's language.
+#include "app/Application.h"
+#include "app/TForm1.h"
+
+#include "contents/Viewer.h"
+#include "platform/Environment.h"
+#include "resources/Book.h"
+
+#include "tests/support/TestFiles.h"
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QTranslator>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace karnowex;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Reading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = karnowex::test::freshTestFolder("reading");
+        env_.driveRoot = root_;
+        env_.resources = resources::book();
+    }
+    void TearDown() override {
+        form_.reset();
+        fs::remove_all(root_);
+    }
+
+    TForm1& form() {
+        if (!form_) {
+            form_ = std::make_unique<TForm1>(env_);
+            form_->show();
+            form_->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        }
+        return *form_;
+    }
+    QTreeWidget& tree() { return *form().findChild<QTreeWidget*>("TreeView1"); }
+    contents::Viewer& viewer() { return *form().findChild<contents::Viewer*>("RichEdit1"); }
+    QWidget& panel() { return *form().findChild<QWidget*>("Panel1"); }
+    QTreeWidgetItem* entry(int index) {
+        QTreeWidgetItemIterator it(&tree());
+        for (int i = 0; i < index; ++i)
+            ++it;
+        return *it;
+    }
+    void choose(int index) {
+        tree().setCurrentItem(entry(index));
+        viewer().finishLoading();
+        QApplication::processEvents();
+    }
+
+    fs::path root_;
+    platform::Environment env_;
+    std::unique_ptr<TForm1> form_;
+};
+
+// Presses the left button on `widget` at `from`, moves to `to` with it held, and lets go.
+void drag(QWidget& widget, QPoint from, QPoint to) {
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, {});
+        QApplication::sendEvent(&widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+} // namespace
+
+TEST_F(Reading, ThePanelStarts225WideAndWidensForTheRunOnly) {
+    auto& splitter = *form().findChild<QSplitter*>("Splitter1");
+    EXPECT_EQ(panel().width(), 225);
+    QWidget& handle = *splitter.handle(1);
+    const QPoint grip = handle.rect().center();
+    drag(handle, grip, grip + QPoint(150, 0));
+    EXPECT_EQ(panel().width(), 375);
+    // The window grows around the panel's width, and the panel can go back to where it was.
+    form().resize(form().width() + 100, form().height());
+    QApplication::processEvents();
+    EXPECT_EQ(panel().width(), 375);
+    drag(handle, grip, grip - QPoint(400, 0));
+    EXPECT_EQ(panel().width(), 225); // never narrower than it starts
+
+    drag(handle, grip, grip + QPoint(150, 0));
+    form_.reset();
+    EXPECT_EQ(panel().width(), 225); // a new window, as at every start
+}
+
+TEST_F(Reading, TabGoesFromTheTreeToTheViewerAndBack) {
+    tree().setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &tree());
+    QTest::keyClick(&tree(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &viewer());
+    QTest::keyClick(&viewer(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &tree());
+    QTest::keyClick(&tree(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &viewer());
+}
+
+TEST_F(Reading, PagingThroughATableWiderThanTheViewerNeverLeavesItShifted) {
+    form().resize(700, form().height()); // the chart of accounts no longer fits
+    choose(2);
+    QScrollBar& across = *viewer().horizontalScrollBar();
+    ASSERT_TRUE(across.isVisible());
+    ASSERT_EQ(across.value(), 0);
+
+    // The caret at the far end of the chart's first row, the view at the left edge.
+    QTextTable* table = nullptr;
+    for (QTextBlock b = viewer().document()->begin(); b.isValid() && !table; b = b.next())
+        table = QTextCursor(b).currentTable();
+    ASSERT_TRUE(table);
+    viewer().setFocus();
+    viewer().setTextCursor(table->cellAt(1, table->columns() - 1).lastCursorPosition());
+    ASSERT_GT(across.value(), 0); // brought into view
+    across.setValue(0);
+    QScrollBar& down = *viewer().verticalScrollBar();
+    int pages = 0;
+    for (int last = -1; down.value() != last && pages < 1000; ++pages) {
+        last = down.value();
+        QTest::keyClick(&viewer(), Qt::Key_PageDown);
+        ASSERT_EQ(across.value(), 0) << "page " << pages;
+    }
+    EXPECT_GT(down.value(), down.maximum() - viewer().viewport()->height());
+    EXPECT_GT(pages, 10);
+
+    // Wide enough again: the bar goes, and nothing is left shifted.
+    across.setValue(across.maximum());
+    form().resize(1200, form().height());
+    QApplication::processEvents();
+    EXPECT_FALSE(across.isVisible());
+    EXPECT_EQ(across.value(), 0);
+}
+
+TEST_F(Reading, AWebOrMailLinkReachesTheOpenerWithExactlyItsAddress) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the shell opens addresses on Windows";
+#endif
+    const fs::path log = root_ / "opened";
+    const fs::path script = root_ / "opener";
+    karnowex::test::writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$#:$1\" >> '" +
+                                           log.string() + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    env_.opener = {script.string()};
+
+    auto document = viewer().newDocument();
+    QTextCursor cursor(document.get());
+    const QStringList links = {"javascript:alert(1)", "file:///etc/passwd",
+                               "https://example.org/a b?q='x'&r=\"y\";$(touch pwned)",
+                               "mailto:someone@example.org"};
+    for (const QString& href : links) {
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(href);
+        cursor.insertText(QStringLiteral("link"), link);
+        cursor.insertBlock();
+    }
+    viewer().showDocument(std::move(document));
+    QApplication::processEvents();
+    const auto click = [&](int block) {
+        QTextCursor at(viewer().document()->findBlockByNumber(block));
+        at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
+        QTest::mouseClick(viewer().viewport(), Qt::LeftButton, {}, viewer().cursorRect(at).center());
+    };
+    for (int i = 0; i < links.size(); ++i)
+        click(i);
+    const std::string expected = "1:" + links[2].toStdString() + "\n1:" + links[3].toStdString() +
+                                 "\n";
+    // Only the web and the mail address, each as one argument of its own.
+    QDeadlineTimer deadline(5000);
+    while (karnowex::test::readBytes(log).size() < expected.size() && !deadline.hasExpired())
+        QTest::qWait(20);
+    QTest::qWait(100);
+    std::string got = karnowex::test::readBytes(log);
+    // The two openers run side by side: their lines may come in either order.
+    const std::string swapped = "1:" + links[3].toStdString() + "\n1:" + links[2].toStdString() +
+                                "\n";
+    EXPECT_TRUE(got == expected || got == swapped) << got;
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST_F(Reading, QtsOwnTextsFollowTheLocaleAndTheProgramsOwnStay) {
+    const QString catalogue =
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
+    if (!QFile::exists(catalogue))
+        GTEST_SKIP() << "Qt's translations are not installed: " << catalogue.toStdString();
+    std::unique_ptr<QTranslator> russian(
+        app::Application::installQtTranslations(QLocale(QLocale::Russian, QLocale::Russia)));
+    ASSERT_TRUE(russian);
+
+    // The viewer's context menu: Copy and Select All.
+    QStringList texts;
+    {
+        std::unique_ptr<QMenu> menu(viewer().createStandardContextMenu());
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text();
+    }
+    const std::string menu = texts.join(' ').toStdString();
+    EXPECT_TRUE(texts.join(' ').contains(QString::fromUtf8("Копировать"))) << menu;
+    EXPECT_TRUE(texts.join(' ').contains(QString::fromUtf8("Выделить"))) << menu;
+
+    form_.reset();
+    QStringList menus;
+    for (QAction* action : form().menuBar()->actions())
+        menus << action->text();
+    EXPECT_EQ(menus, QStringList({"File", "Tools", "Help"}));
+    EXPECT_EQ(form().windowTitle(), "Karnowex");
+}
+
