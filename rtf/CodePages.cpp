@@ -182,6 +182,21 @@ static const char* converterName(int codePage) {
     }
 }
 
+static int windowsSibling(int codePage) {
+    switch (codePage) {
+    case 10001:
+        return 932;
+    case 10002:
+        return 950;
+    case 10003:
+        return 949;
+    case 10008:
+        return 936;
+    default:
+        return codePage;
+    }
+}
+
 void TextDecoder::decode(std::string_view bytes, int codePage, QString& out) {
     const auto* table = singleByteTable(codePage);
     if (!table && isDoubleByte(codePage)) {
@@ -196,8 +211,10 @@ void TextDecoder::decode(std::string_view bytes, int codePage, QString& out) {
             out += decoded;
             return;
         }
-        // Where Qt has no converter for it (Qt on Windows has no ICU), the system's own.
-        if (std::optional<QString> decoded = platform::decodeDoubleByte(codePage, bytes)) {
+        // Where Qt has no converter for it (Qt on Windows has no ICU), the system's own, of the
+        // Windows sibling for a Mac page as above.
+        if (std::optional<QString> decoded =
+                platform::decodeDoubleByte(windowsSibling(codePage), bytes)) {
             decoded->remove(QChar(0));
             out += *decoded;
             return;
