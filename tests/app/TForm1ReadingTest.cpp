@@ -132,8 +132,9 @@ TEST_F(Reading, PagingThroughATableWiderThanTheViewerNeverLeavesItShifted) {
         table = QTextCursor(b).currentTable();
     ASSERT_TRUE(table);
     viewer().setFocus();
+    // Whether that already scrolls the view sideways depends on the fonts' widths; either way
+    // the paging starts from the left edge with the caret far to the right.
     viewer().setTextCursor(table->cellAt(1, table->columns() - 1).lastCursorPosition());
-    ASSERT_GT(across.value(), 0); // brought into view
     across.setValue(0);
     QScrollBar& down = *viewer().verticalScrollBar();
     int pages = 0;
