@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a•b"},
         // Destinations written without \*.
         KeptCase{"known_destinations_without_star",
-                 R"({\rtf1{\generator Riched20 10.0.19041}{\xmlnstbl {\xmlns1 http://x}})"
+                 R"({\rtf1{\generator Writer 10.0.19041}{\xmlnstbl {\xmlns1 http://x}})"
                  R"({\bkmkstart mark}Text{\bkmkend mark}{\themedata 0102})"
                  R"({\latentstyles\lsdstimax376 {\lsdlockedexcept Normal;}}{\*\panose 0202}.})",
                  "Text."},
