@@ -4,8 +4,6 @@
 #include "platform/DoubleByte.h"
 #include "rtf/CodePageTables.h"
 
-#include <QStringDecoder>
-#include <map>
 #include <optional>
 
 namespace karnowex::rtf {
@@ -149,39 +147,11 @@ bool TextDecoder::isDoubleByte(int codePage) {
     }
 }
 
-struct TextDecoder::Converters {
-    // Made on first use: most documents never need one.
-    std::map<int, QStringDecoder> byCodePage;
-};
-
-TextDecoder::TextDecoder() : converters_(std::make_unique<Converters>()) {}
+TextDecoder::TextDecoder() = default;
 TextDecoder::~TextDecoder() = default;
 
-static const char* converterName(int codePage) {
-    switch (codePage) {
-    case 932:
-        return "Shift_JIS";
-    case 936:
-        return "GBK";
-    case 949:
-        return "windows-949";
-    case 950:
-        return "Big5";
-    // Qt has no converters of the Mac's own double-byte pages; each is its Windows sibling with a
-    // few symbols moved, so the sibling reads its text.
-    case 10001:
-        return "Shift_JIS";
-    case 10002:
-        return "Big5";
-    case 10003:
-        return "EUC-KR";
-    case 10008:
-        return "GB2312";
-    default:
-        return nullptr;
-    }
-}
-
+// Qt has no converters of the Mac's own double-byte pages; each is its Windows sibling with a few
+// symbols moved, so the sibling reads its text.
 static int windowsSibling(int codePage) {
     switch (codePage) {
     case 10001:
@@ -200,19 +170,6 @@ static int windowsSibling(int codePage) {
 void TextDecoder::decode(std::string_view bytes, int codePage, QString& out) {
     const auto* table = singleByteTable(codePage);
     if (!table && isDoubleByte(codePage)) {
-        auto it = converters_->byCodePage.find(codePage);
-        if (it == converters_->byCodePage.end())
-            it = converters_->byCodePage.emplace(codePage, QStringDecoder(converterName(codePage)))
-                     .first;
-        if (it->second.isValid()) {
-            QString decoded = it->second.decode(
-                QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-            decoded.remove(QChar(0));
-            out += decoded;
-            return;
-        }
-        // Where Qt has no converter for it (Qt on Windows has no ICU), the system's own, of the
-        // Windows sibling for a Mac page as above.
         if (std::optional<QString> decoded =
                 platform::decodeDoubleByte(windowsSibling(codePage), bytes)) {
             decoded->remove(QChar(0));

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <array>
-#include <memory>
 #include <string_view>
 
 namespace karnowex::rtf {
@@ -18,7 +17,7 @@ int codePageForCharset(int charset);
 
 // Decodes byte runs in one code page at a time. Single-byte pages (Windows, DOS 437, 850 and 866,
 // the Macintosh's 100xx) use our own tables; the double-byte ones (932, 936, 949, 950 and their
-// Mac siblings) go through Qt's converters when the Qt build has them, and bytes of a page nobody
+// Mac siblings) go through the platform's converters (Qt's, or the system's on Windows), and bytes of a page nobody
 // knows are read as Windows-1252 rather than lost.
 class TextDecoder {
 public:
@@ -31,10 +30,6 @@ public:
     void decode(std::string_view bytes, int codePage, QString& out);
 
     static bool isDoubleByte(int codePage);
-
-private:
-    struct Converters;
-    std::unique_ptr<Converters> converters_;
 };
 
 // The single-byte table of a code page, or nullptr if it is not one of ours.
