@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QWidget>
 
 namespace karnowex::app {
 
@@ -30,6 +31,13 @@ QTranslator* Application::installQtTranslations(const QLocale& locale) {
         return nullptr;
     }
     return translator;
+}
+
+void Application::bringForward(QWidget& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 QString Application::title() {

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 class QLocale;
+class QWidget;
 class QTranslator;
 
 namespace karnowex::app {
@@ -26,6 +27,10 @@ public:
     // (the application's; deleting it takes the texts back). Null where there are none for the
     // locale, and they stay in English. Start-up does this for the system's locale.
     static QTranslator* installQtTranslations(const QLocale& locale);
+
+    // Shows `window` in front of the others with the focus, restored if it was minimised (and
+    // maximised again if it was before): what a second start of the program asks for.
+    static void bringForward(QWidget& window);
 
     // Runs `body`; an exception that escapes it is shown in the standard error box and the
     // program goes on, with its state as `body` left it. Every slot runs its work through here,

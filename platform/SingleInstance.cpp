@@ -1,0 +1,183 @@
+#include "platform/SingleInstance.h"
+
+#include "platform/Paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#endif
+
+namespace karnowex::platform {
+
+namespace {
+
+// The same folder gives the same name in every run and every version of the program.
+QString claimName(const std::filesystem::path& workingFolder) {
+    const QByteArray folder = QDir::cleanPath(QString::fromStdString(displayPath(workingFolder)))
+#ifdef _WIN32
+                                  .toLower() // the file system ignores case
+#endif
+                                  .toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("Karnowex-") + QString::fromLatin1(hash.left(16));
+}
+
+} // namespace
+
+#ifdef _WIN32
+
+// A small shared section named after the claim; it holds the first window's handle. Whoever
+// creates it is the first; it goes when the last process that opened it ends.
+struct SingleInstance::Claim {
+    HANDLE section = nullptr;
+    void* view = nullptr;
+
+    ~Claim() {
+        if (view)
+            UnmapViewOfFile(view);
+        if (section)
+            CloseHandle(section);
+    }
+};
+
+SingleInstance::SingleInstance(const std::filesystem::path& workingFolder, QObject* parent)
+    : QObject(parent), name_(QStringLiteral("Local\\") + claimName(workingFolder)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::claim() {
+    const std::wstring name = name_.toStdWString();
+    HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        sizeof(quint64), name.c_str());
+    if (!section)
+        return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(section);
+        return false;
+    }
+    claim_ = std::make_unique<Claim>();
+    claim_->section = section;
+    claim_->view = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, sizeof(quint64));
+    return true;
+}
+
+void SingleInstance::publishWindow(quintptr nativeWindow) {
+    if (claim_ && claim_->view)
+        InterlockedExchange64(static_cast<volatile LONG64*>(claim_->view),
+                              static_cast<LONG64>(nativeWindow));
+}
+
+bool SingleInstance::bringFirstForward() {
+    const std::wstring name = name_.toStdWString();
+    Claim first;
+    first.section = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+    if (!first.section)
+        return false;
+    first.view = MapViewOfFile(first.section, FILE_MAP_READ, 0, 0, sizeof(quint64));
+    if (!first.view)
+        return false;
+    // The first start may still be building its window: give it a few seconds to show it.
+    HWND window = nullptr;
+    for (int attempt = 0; attempt < 50 && !window; ++attempt) {
+        window = reinterpret_cast<HWND>(static_cast<quintptr>(
+            InterlockedCompareExchange64(static_cast<volatile LONG64*>(first.view), 0, 0)));
+        if (!window)
+            Sleep(100);
+    }
+    if (!window || !IsWindow(window))
+        return false;
+    if (IsIconic(window))
+        ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
+    return true;
+}
+
+#else
+
+struct SingleInstance::Claim {
+    QLocalServer server;
+};
+
+SingleInstance::SingleInstance(const std::filesystem::path& workingFolder, QObject* parent)
+    : QObject(parent) {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        name_ = QDir(runtime).filePath(claimName(workingFolder));
+}
+
+SingleInstance::~SingleInstance() = default;
+
+// A later start says "raise" and waits for the answer; another start's look at whether the
+// socket is alive says nothing and hangs up.
+static constexpr char request[] = "raise\n";
+
+void SingleInstance::answer(QLocalSocket* later) {
+    connect(later, &QLocalSocket::disconnected, later, &QObject::deleteLater);
+    connect(later, &QLocalSocket::readyRead, this, [this, later] {
+        if (!later->canReadLine())
+            return;
+        if (later->readLine() == request)
+            emit activationRequested();
+        later->write("\n", 1);
+        later->flush();
+        later->disconnectFromServer();
+    });
+}
+
+bool SingleInstance::claim() {
+    if (name_.isEmpty())
+        return true;
+    auto claim = std::make_unique<Claim>();
+    // No access options: with them Qt binds elsewhere and renames the socket into place, over
+    // a running program's. The runtime folder is the user's alone anyway.
+    // A socket file that nobody answers on is left by a run that crashed: it is taken over.
+    // One that answers belongs to the running program, perhaps one started a moment ago.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (claim->server.listen(name_)) {
+            connect(&claim->server, &QLocalServer::newConnection, this, [this] {
+                while (QLocalSocket* later = claim_->server.nextPendingConnection())
+                    answer(later);
+            });
+            claim_ = std::move(claim);
+            return true;
+        }
+        if (claim->server.serverError() != QAbstractSocket::AddressInUseError)
+            return true;
+        QLocalSocket probe;
+        probe.connectToServer(name_);
+        if (probe.waitForConnected(1000))
+            return false;
+        if (probe.error() == QLocalSocket::ConnectionRefusedError ||
+            probe.error() == QLocalSocket::ServerNotFoundError) {
+            QLocalServer::removeServer(name_);
+        } else {
+            QThread::msleep(100);
+        }
+    }
+    return true;
+}
+
+void SingleInstance::publishWindow(quintptr) {}
+
+bool SingleInstance::bringFirstForward() {
+    if (name_.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(2000))
+        return false;
+    socket.write(request);
+    // The first answers once it has heard it.
+    return socket.waitForBytesWritten(2000) && socket.waitForReadyRead(5000);
+}
+
+#endif
+
+} // namespace karnowex::platform
