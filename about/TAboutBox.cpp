@@ -3,23 +3,33 @@
 #include "ui_TAboutBox.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 
 namespace {
 
-// The box is laid out in pixels for MS Sans Serif 8 pt. Where that font is missing, one of about
-// the same widths stands in for it, so that "Comments" still ends before the column at 64; the
-// wider fonts a system picks by itself would cut it off.
-void substituteMsSansSerif() {
-    [[maybe_unused]] static const bool substituted = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                    QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
-                                    QStringLiteral("Helvetica")});
-        return true;
-    }();
+// The box is laid out in pixels for MS Sans Serif at 11 pixels (8 points on the screens it was
+// made for), so its captions end a few pixels before their values. Where that face is missing,
+// the face nearest to it in widths stands in, at the same pixel size on a screen of any density:
+// the first of these the system has, nearest first. Liberation Sans and Arimo are made to Arial's
+// widths, which are close to MS Sans Serif's; the system's own choice for an unknown name (DejaVu
+// Sans on most Linux desktops) is a tenth wider, and the captions would run into their values.
+QFont dialogFont(QFont font) {
+    font.setPixelSize(11);
+    static const char* const faces[] = {
+        "MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Arimo",
+        "Nimbus Sans",   "Nimbus Sans L",        "Helvetica", "FreeSans", "Tahoma",
+    };
+    for (const char* face : faces) {
+        QFont candidate = font;
+        candidate.setFamily(QString::fromLatin1(face));
+        // What the system really gives for the name: an alias or a substitute is no match.
+        if (QFontInfo(candidate).family().compare(QLatin1String(face), Qt::CaseInsensitive) == 0)
+            return candidate;
+    }
+    return font;
 }
 
 } // namespace
@@ -29,8 +39,10 @@ TAboutBox::TAboutBox(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       ui_(std::make_unique<Ui::TAboutBox>()) {
-    substituteMsSansSerif();
     ui_->setupUi(this);
+    setFont(dialogFont(font()));
+    // The version the program is built as, one number for the box and every package.
+    ui_->Label2->setText(QStringLiteral(KARNOWEX_VERSION));
 }
 
 TAboutBox::~TAboutBox() = default;

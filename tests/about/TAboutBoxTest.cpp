@@ -143,4 +143,46 @@ TEST_F(AboutBox, MainWindowTakesNoInputWhileOpen) {
     EXPECT_EQ(mainClicks_, 1);
 }
 
+TEST_F(AboutBox, EveryCaptionEndsBeforeItsValue) {
+    // Each caption's ink, row by row, from the box as it is drawn: it must end at least two
+    // pixels before its value begins (the value's column is where the layout puts it), and the
+    // value must show. A caption cut off by its own width counts as running into the value.
+    const struct {
+        const char* caption;
+        const char* value;
+    } rows[] = {{"ProductName", "Label1"}, {"Version", "Label2"},
+                {"Copyright", "Label3"},   {"Comments", "Label4"}};
+    const QImage image = box_->grab().toImage();
+    const QColor face = box_->palette().color(QPalette::Window);
+    const auto inked = [&](int x, int y) {
+        return std::abs(qGray(image.pixel(x, y)) - qGray(face.rgb())) > 60;
+    };
+    const auto lastInk = [&](const QRect& area) {
+        int last = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (inked(x, y))
+                    last = std::max(last, x);
+        return last;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caption);
+        const QLabel* caption = label(row.caption);
+        const QLabel* value = label(row.value);
+        const QRect captionArea(caption->mapTo(box_, QPoint()), caption->size());
+        const QRect valueArea(value->mapTo(box_, QPoint()), value->size());
+        EXPECT_EQ(captionArea.top(), valueArea.top()); // one row
+        EXPECT_LE(QFontMetrics(caption->font()).horizontalAdvance(caption->text()),
+                  std::min(caption->width(), valueArea.left() - captionArea.left() - 2))
+            << caption->font().family().toStdString() << " is too wide for the layout";
+        const QRect gap(captionArea.left(), captionArea.top(),
+                        valueArea.left() - captionArea.left(), captionArea.height());
+        const int end = lastInk(gap);
+        EXPECT_GT(end, captionArea.left()) << "the caption shows";
+        EXPECT_LE(end, std::min(valueArea.left() - 3, captionArea.right() - 1))
+            << "the caption runs into its value or is cut off";
+        EXPECT_GT(lastInk(valueArea), valueArea.left()) << "the value shows";
+    }
+}
+
 } // namespace
