@@ -21,15 +21,40 @@ if(UNIX AND NOT APPLE)
     endif()
 endif()
 
+# What a Debian system expects beside a program: its licence (the machine-readable copyright
+# file), its changelog and its manual page, both compressed as Debian compresses them (gzip -9n:
+# no name or time stamp inside, so the package is the same from build to build).
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/karnowex)
+set(packaged ${CMAKE_CURRENT_BINARY_DIR}/packaged)
+file(MAKE_DIRECTORY ${packaged})
+foreach(source debian/changelog Karnowex.1)
+    get_filename_component(name ${source} NAME)
+    execute_process(COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/desktop/${source}
+                    OUTPUT_FILE ${packaged}/${name}.gz COMMAND_ERROR_IS_FATAL ANY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/desktop/${source})
+endforeach()
+# The changelog and the AppStream releases name the version too; they must not fall behind it.
+file(STRINGS ${PROJECT_SOURCE_DIR}/desktop/debian/changelog top LIMIT_COUNT 1)
+if(NOT top MATCHES "^karnowex \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "desktop/debian/changelog starts with \"${top}\", not version ${PROJECT_VERSION}")
+endif()
+file(READ ${PROJECT_SOURCE_DIR}/desktop/${KARNOWEX_APP_ID}.metainfo.xml metainfo)
+if(NOT metainfo MATCHES "<release version=\"${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "desktop/${KARNOWEX_APP_ID}.metainfo.xml has no release ${PROJECT_VERSION}")
+endif()
+install(FILES desktop/debian/copyright ${packaged}/changelog.gz DESTINATION ${doc_dir})
+install(FILES ${packaged}/Karnowex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_PACKAGE_NAME karnowex)
 set(CPACK_PACKAGE_VENDOR "The Karnowex developers")
 set(CPACK_PACKAGE_CONTACT "The Karnowex developers <karnowex@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Accounting reference book: model accounting policy, IAS and IFRS")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Karnowex is the electronic edition of a reference book for accountants, in Russian: a\n"
-    "company's model accounting policy with its working chart of accounts, eighteen\n"
-    "international financial reporting standards (IAS and IFRS) and six guidance notes.\n"
-    "Chapters are read in the program and can be sent to the word processor.")
+    "Karnowex is the electronic edition of a reference book for accountants, in\n"
+    "Russian: a company's model accounting policy with its working chart of\n"
+    "accounts, eighteen international financial reporting standards (IAS and IFRS)\n"
+    "and six guidance notes. Chapters are read in the program and can be sent to\n"
+    "the word processor.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

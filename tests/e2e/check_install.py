@@ -2,12 +2,14 @@
 """Checks what `cmake --install` puts on a Linux system for the desktop.
 
 Usage: check_install.py install BUILD_DIR ROOT   install into ROOT (DESTDIR), prefix /usr
-       check_install.py layout ROOT             the program, its desktop entry, metadata, icons
+       check_install.py layout ROOT             the program, its desktop entry, metadata, icons,
+                                                licence, changelog and manual page
        check_install.py entry ROOT              desktop-file-validate on the installed entry
        check_install.py metainfo ROOT           appstreamcli validate-tree on the installed tree
 Exit status 0 passed, 1 failed, 77 skipped (the validator is not installed)."""
 
 import configparser
+import gzip
 import os
 import shutil
 import struct
@@ -75,6 +77,40 @@ def layout(root):
         if section.get(key) != value:
             raise Failure(f"{desktop_entry(root).name}: {key}={section.get(key)!r}, "
                           f"expected {value!r}")
+    documentation(root)
+
+
+def gzipped_as_debian_does(path):
+    """The text of a file compressed with gzip -9n: no file name or time inside, so that two
+    builds make the same package."""
+    data = path.read_bytes()
+    if data[:2] != b"\x1f\x8b":
+        raise Failure(f"{path} is not gzip-compressed")
+    flags, mtime = data[3], struct.unpack("<I", data[4:8])[0]
+    if flags & 0x08 or mtime:
+        raise Failure(f"{path} carries a file name or a time stamp")
+    return gzip.decompress(data).decode("utf-8")
+
+
+def documentation(root):
+    doc = share(root) / "doc" / "karnowex"
+    # Debian's machine-readable form: a header, then paragraphs; every licence that a Files
+    # paragraph names is given in full in a paragraph of its own.
+    paragraphs = [p for p in (doc / "copyright").read_text(encoding="utf-8").split("\n\n") if p]
+    if not paragraphs[0].startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"):
+        raise Failure("the copyright file is not in Debian's machine-readable format")
+    named = {line.split(":", 1)[1].strip() for p in paragraphs if p.startswith("Files:")
+             for line in p.splitlines() if line.startswith("License:")}
+    given = {p.splitlines()[0].split(":", 1)[1].strip() for p in paragraphs
+             if p.startswith("License:") and len(p.splitlines()) > 5}
+    if not named or named - given:
+        raise Failure(f"the copyright file names {sorted(named)} and gives {sorted(given)}")
+    if not gzipped_as_debian_does(doc / "changelog.gz").startswith("karnowex ("):
+        raise Failure("changelog.gz is not a Debian changelog of karnowex")
+    manual = gzipped_as_debian_does(share(root) / "man" / "man1" / f"{PROGRAM}.1.gz")
+    if not manual.startswith(".TH KARNOWEX 1 "):
+        raise Failure(f"{PROGRAM}.1.gz is not a manual page of section 1")
 
 
 def run_validator(argv, silent=False):
