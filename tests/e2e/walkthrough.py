@@ -100,16 +100,18 @@ class Walkthrough:
 
     # --- the program -----------------------------------------------------------------------
 
-    def start(self, **extra_env):
-        self.runs += 1
+    def program_env(self, **extra_env):
         runtime = self.out / "runtime"
         runtime.mkdir(mode=0o700, exist_ok=True)
-        env = self.x.env(HOME=str(self.home), PATH=f"{self.out / 'bin'}{os.pathsep}"
-                         f"{os.environ.get('PATH', '')}", QT_QPA_PLATFORM="xcb",
-                         XDG_RUNTIME_DIR=str(runtime), LC_ALL="C.UTF-8", **extra_env)
+        return self.x.env(HOME=str(self.home), PATH=f"{self.out / 'bin'}{os.pathsep}"
+                          f"{os.environ.get('PATH', '')}", QT_QPA_PLATFORM="xcb",
+                          XDG_RUNTIME_DIR=str(runtime), LC_ALL="C.UTF-8", **extra_env)
+
+    def start(self, **extra_env):
+        self.runs += 1
         log = open(self.out / f"karnowex-run{self.runs}.log", "wb")
-        self.process = subprocess.Popen([str(self.program)], env=env, cwd=self.home, stdout=log,
-                                        stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([str(self.program)], env=self.program_env(**extra_env),
+                                        cwd=self.home, stdout=log, stderr=subprocess.STDOUT)
         log.close()
         def shown():
             if self.process.poll() is not None:
@@ -219,6 +221,7 @@ class Walkthrough:
         self.step_about_box()
         self.step_exit()
         self.step_close_from_window_manager()
+        self.step_second_start()
         self.step_find_in_book()
         self.step_wide_table()
         self.step_scale_2()
@@ -304,6 +307,40 @@ class Walkthrough:
         self.wait_exit("Alt+F4")
         self.wait_holds(self.working, CHAPTER_OF_ENTRY[6], "after closing with Alt+F4")
         self.check_other_untouched()
+
+    def step_second_start(self):
+        # Started again while it runs, as a double click too many does: the second start ends
+        # at once without touching the working folder, and the running window, minimised,
+        # comes back to the front.
+        self.start()
+        self.focus_tree()
+        self.x.key("Home", "Down", "Right", "Down")
+        self.wait_holds(self.working, CHAPTER_OF_ENTRY[6], "before the second start")
+        before = self.working.stat()
+        self.x.xdotool("windowminimize", self.window)
+        wait_for("the window to be minimised", lambda: self.window not in self.x.windows("^Karnowex$"))
+        self.runs += 1
+        with open(self.out / f"karnowex-run{self.runs}.log", "wb") as log:
+            try:
+                status = subprocess.run([str(self.program)], env=self.program_env(), cwd=self.home,
+                                        stdout=log, stderr=subprocess.STDOUT, timeout=30).returncode
+            except subprocess.TimeoutExpired:
+                raise Failure("the second start was still running after 30 s") from None
+        if status != 0:
+            raise Failure(f"the second start ended with status {status}")
+        now = self.working.stat()
+        if (now.st_mtime_ns, now.st_ino) != (before.st_mtime_ns, before.st_ino):
+            raise Failure("the second start touched the first one's working file")
+        self.wait_holds(self.working, CHAPTER_OF_ENTRY[6], "after the second start")
+        wait_for("the running window to come back", lambda: self.window in self.x.windows("^Karnowex$"))
+        if len(self.x.windows("^Karnowex$")) != 1:
+            raise Failure(f"{len(self.x.windows('^Karnowex$'))} main windows after the second start")
+        self.check_other_untouched()
+        self.wait_viewer_shows_text("after the second start")
+        self.shot("second-start")
+        self.x.focus(self.window)
+        self.x.key("alt+F4")
+        self.wait_exit("Alt+F4 after the second start")
 
     def matches_by_entry(self, word):
         """How often `word` occurs in each chapter's text, by entry index in contents order."""
