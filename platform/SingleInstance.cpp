@@ -86,8 +86,9 @@ bool SingleInstance::bringFirstForward() {
     // The first start may still be building its window: give it a few seconds to show it.
     HWND window = nullptr;
     for (int attempt = 0; attempt < 50 && !window; ++attempt) {
-        window = reinterpret_cast<HWND>(static_cast<quintptr>(
-            InterlockedCompareExchange64(static_cast<volatile LONG64*>(first.view), 0, 0)));
+        // A plain load: the view is read-only, and an aligned 64-bit load is whole on x64.
+        window = reinterpret_cast<HWND>(
+            static_cast<quintptr>(*static_cast<const volatile LONG64*>(first.view)));
         if (!window)
             Sleep(100);
     }

@@ -17,6 +17,7 @@ step which chapters hold its word; without it that step is left out."""
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -47,9 +48,11 @@ class WineSession(XSession):
         return super().windows_of(class_pattern)
 
 
-# Windows programs ask for these faces, which Wine does not bring: the nearest free ones.
+# Windows programs ask for these faces, which Wine does not bring: the nearest free ones. MS Sans
+# Serif, the face the About box is laid out for, is nearest to Arial's widths.
 FONT_REPLACEMENTS = {**{face: "DejaVu Sans" for face in ("MS Shell Dlg", "MS Shell Dlg 2",
-                                                         "MS Sans Serif", "Tahoma", "Segoe UI")},
+                                                         "Tahoma", "Segoe UI")},
+                     "MS Sans Serif": "Liberation Sans",
                      "Arial": "Liberation Sans", "Times New Roman": "Liberation Serif",
                      "Courier New": "Liberation Mono"}
 
@@ -63,8 +66,9 @@ class WinePrefix:
         self.server = None
 
     def env(self, **extra):
+        # No menu builder: it would put the prefix's Start menu into the desktop's own menus.
         return self.x.env(WINEPREFIX=str(self.path), WINEARCH="win64", WINEDEBUG="-all",
-                          WINEDLLOVERRIDES="mscoree=;mshtml=", **extra)
+                          WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d", **extra)
 
     def run(self, argv, timeout=180):
         # Into a file, not a pipe: the Wine services that the first command starts keep running
@@ -81,6 +85,15 @@ class WinePrefix:
 
     def wine(self, *argv):
         self.run(["wine", *argv])
+
+    def output_of(self, *argv):
+        """What a Wine program writes, through a file for the reason run() gives."""
+        out = self.path.parent / "output.txt"
+        with open(out, "wb") as file:
+            self.status = subprocess.run(["wine", *argv], env=self.env(), stdin=subprocess.DEVNULL,
+                                         stdout=file, stderr=subprocess.DEVNULL,
+                                         timeout=180).returncode
+        return out.read_bytes().decode("utf-8", "replace")
 
     def __enter__(self):
         shutil.rmtree(self.path, ignore_errors=True)
@@ -167,22 +180,8 @@ class WindowsWalkthrough(common.Walkthrough):
         exe = self.out / "unpacked" / "Karnowex" / "Karnowex.exe"
         if not exe.is_file():
             raise Failure(f"{self.zip} holds no Karnowex/Karnowex.exe")
-        bin_dir = self.out / "bin"
-        bin_dir.mkdir()
-        lang = os.environ.get("LANG", "ru_RU.UTF-8")
-        # No library path beyond the zip's own folder, and Qt's own choice of platform.
-        self.program.write_text(
-            "#!/bin/sh\nunset QT_QPA_PLATFORM WINEPATH\n"
-            f"export WINEPREFIX='{self.prefix}' WINEDEBUG=-all LANG='{lang}' LC_ALL='{lang}'\n"
-            f"exec wine '{exe}'\n")
-        self.program.chmod(0o755)
-
-        shutil.rmtree(self.folder, ignore_errors=True)
-        self.folder.mkdir(parents=True)
-        self.working.write_bytes(b"{\\rtf1 stale working file of an earlier run}")
-        self.other = self.folder / "notes.txt"
-        self.other.write_bytes(b"kept across runs\n")
-        self.other_stat = self.other.stat()
+        self.write_program(exe)
+        self.prepare_working_folder()
 
         (self.out / "recorder").mkdir()
         recorder = self.out / "recorder" / "open_recorder.exe"
@@ -191,6 +190,25 @@ class WindowsWalkthrough(common.Walkthrough):
         for key, value in ((r"HKCR\.rtf", "Karnowex.Recorder"),
                            (r"HKCR\Karnowex.Recorder\shell\open\command", command)):
             self.wine.wine("reg", "add", key, "/ve", "/d", value, "/f")
+
+    def write_program(self, exe: Path):
+        (self.out / "bin").mkdir(exist_ok=True)
+        lang = os.environ.get("LANG", "ru_RU.UTF-8")
+        # No library path beyond the program's own folder, and Qt's own choice of platform.
+        self.program.write_text(
+            "#!/bin/sh\nunset QT_QPA_PLATFORM WINEPATH\n"
+            f"export WINEPREFIX='{self.prefix}' WINEDEBUG=-all LANG='{lang}' LC_ALL='{lang}'\n"
+            f"export WINEDLLOVERRIDES='{self.wine.env()['WINEDLLOVERRIDES']}'\n"
+            f"exec wine '{exe}'\n")
+        self.program.chmod(0o755)
+
+    def prepare_working_folder(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+        self.folder.mkdir(parents=True)
+        self.working.write_bytes(b"{\\rtf1 stale working file of an earlier run}")
+        self.other = self.folder / "notes.txt"
+        self.other.write_bytes(b"kept across runs\n")
+        self.other_stat = self.other.stat()
 
     def run(self):
         self.prepare()
@@ -232,6 +250,104 @@ class WindowsWalkthrough(common.Walkthrough):
         self.wait_holds(self.working, 28, "back at entry 23")
 
 
+def shortcut_target(lnk: Path):
+    """The local path a shell link points to (its LinkInfo's local base path)."""
+    data = lnk.read_bytes()
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    pos = 0x4C
+    if flags & 0x1:  # an item id list comes first
+        pos += 2 + struct.unpack_from("<H", data, pos)[0]
+    if not flags & 0x2:
+        raise Failure(f"{lnk.name} has no link information")
+    base = pos + struct.unpack_from("<5I", data, pos)[4]
+    return data[base:data.index(b"\0", base)].decode("cp1252")
+
+
+class InstalledWalkthrough(WindowsWalkthrough):
+    """The MSI installed silently into a fresh prefix as an administrator deploys it; the program
+    started from where its Start-menu shortcut points, looked at, started a second time while it
+    runs; then removed silently, leaving the working folder as the user left it."""
+
+    def __init__(self, args, x, prefix: WinePrefix):
+        super().__init__(args, x, prefix)
+        self.msi = args.msi
+        self.installed = self.home / "Program Files" / "Karnowex"
+
+    def uninstall_entry(self):
+        """The values of the "Apps and features" entry named Karnowex, or None."""
+        listing = self.wine.output_of(
+            "reg", "query", r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall", "/s")
+        entries, values = [], None
+        for line in listing.splitlines():
+            if line.startswith("HKEY_"):
+                values = {}
+                entries.append(values)
+            elif values is not None and line.startswith("    "):
+                name, _, rest = line.strip().partition("    ")
+                values[name] = rest.strip().partition("    ")[2]
+        return next((e for e in entries if e.get("DisplayName") == "Karnowex"), None)
+
+    def shortcuts(self):
+        menus = [self.home / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs",
+                 *(self.home / "users").glob("*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs")]
+        return [menu / "Karnowex.lnk" for menu in menus if (menu / "Karnowex.lnk").exists()]
+
+    def prepare(self):
+        if self.out.exists():
+            shutil.rmtree(self.out)
+        self.out.mkdir(parents=True)
+        self.prepare_working_folder()
+        self.wine.wine("msiexec", "/i", windows_form(self.msi), "/qn")
+        for file in ("Karnowex.exe", "Qt6Core.dll", "platforms/qwindows.dll", "licenses/README.txt",
+                     "licenses/LGPL-3.txt"):
+            if not (self.installed / file).is_file():
+                raise Failure(f"the installer put no {file} into Program Files\\Karnowex")
+        shortcuts = self.shortcuts()
+        if len(shortcuts) != 1:
+            raise Failure(f"{len(shortcuts)} Start-menu shortcuts named Karnowex after the install")
+        target = shortcut_target(shortcuts[0])
+        if target.lower() != r"c:\program files\karnowex\karnowex.exe":
+            raise Failure(f"the shortcut points to {target!r}")
+        entry = self.uninstall_entry()
+        if entry is None:
+            raise Failure('no "Apps and features" entry for Karnowex after the install')
+        (self.out / "uninstall-entry.txt").write_text(
+            "".join(f"{name}: {value}\n" for name, value in sorted(entry.items())))
+        for name, value in (("Publisher", self.publisher), ("DisplayVersion", self.version)):
+            if entry.get(name) != value:
+                raise Failure(f"the entry's {name} is {entry.get(name)!r}, not {value!r}")
+        icon = entry.get("DisplayIcon", "")
+        if icon.partition(",")[0].lower() != target.lower():
+            raise Failure(f"the entry's icon is {icon!r}, not the program's")
+        self.write_program(self.home.joinpath(*target.split("\\")[1:]))
+
+    def run(self):
+        self.prepare()
+        self.step_start()
+        self.step_about_box()
+        self.x.focus(self.window)
+        self.x.key("alt+F4")
+        self.wait_exit("Alt+F4")
+        self.step_second_start()
+        self.step_remove()
+
+    def step_remove(self):
+        self.wine.wine("msiexec", "/x", windows_form(self.msi), "/qn")
+        if self.installed.exists():
+            left = sorted(str(p.relative_to(self.installed)) for p in self.installed.rglob("*"))
+            raise Failure(f"Program Files\\Karnowex is still there after the removal: {left}")
+        if self.shortcuts():
+            raise Failure("the Start-menu shortcut is still there after the removal")
+        if self.uninstall_entry() is not None:
+            raise Failure('the "Apps and features" entry is still there after the removal')
+        left = self.wine.output_of("reg", "query", r"HKLM\Software\Karnowex")
+        if self.wine.status == 0:
+            raise Failure(f"the program's registry key is still there after the removal: {left}")
+        # The user's folder: the chapter left by Alt+F4 and the user's own file stay.
+        self.check_other_untouched()
+        self.wait_holds(self.working, common.CHAPTER_OF_ENTRY[6], "after the removal")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--zip", type=Path, required=True)
@@ -240,6 +356,9 @@ def main():
     parser.add_argument("--layout", type=Path, required=True)
     parser.add_argument("--output", type=Path, required=True)
     parser.add_argument("--rtfdump", type=Path)
+    parser.add_argument("--msi", type=Path, help="also install, run and remove this installer")
+    parser.add_argument("--version", help="the version the installer must register")
+    parser.add_argument("--publisher", help="the publisher the installer must register")
     args = parser.parse_args()
     args.output = args.output.resolve()
     missing = missing_tools()
@@ -251,20 +370,30 @@ def main():
     shutil.rmtree(logs, ignore_errors=True)
     logs.mkdir(parents=True)
     started = time.monotonic()
-    with WineSession(logs) as x, WinePrefix(args.output.parent / "e2e-wine" / "prefix", x) as prefix:
-        walk = WindowsWalkthrough(args, x, prefix)
-        try:
-            walk.run()
-        except Failure as failure:
-            try:
-                walk.shot("FAILED")
-            except Exception:  # the display itself may be gone
-                pass
-            print(f"FAILED: {failure}\nscreenshots and logs: {args.output} and {logs}")
-            return 1
-        finally:
-            walk.stop()
-    print(f"passed in {time.monotonic() - started:.1f} s; screenshots in {args.output}")
+    walks = [(WindowsWalkthrough, args, "prefix")]
+    if args.msi:
+        installed = argparse.Namespace(**vars(args))
+        installed.msi = args.msi.resolve()
+        installed.output = args.output.parent / f"{args.output.name}-msi"
+        walks.append((InstalledWalkthrough, installed, "msi-prefix"))
+    with WineSession(logs) as x:
+        for kind, walk_args, prefix_name in walks:
+            with WinePrefix(args.output.parent / "e2e-wine" / prefix_name, x) as prefix:
+                walk = kind(walk_args, x, prefix)
+                walk.version, walk.publisher = args.version, args.publisher
+                try:
+                    walk.run()
+                except Failure as failure:
+                    try:
+                        walk.shot("FAILED")
+                    except Exception:  # the display itself may be gone
+                        pass
+                    print(f"FAILED: {failure}\nscreenshots and logs: {walk_args.output} and {logs}")
+                    return 1
+                finally:
+                    walk.stop()
+            print(f"{kind.__name__}: screenshots in {walk_args.output}")
+    print(f"passed in {time.monotonic() - started:.1f} s")
     return 0
 
 
