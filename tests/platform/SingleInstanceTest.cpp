@@ -86,11 +86,11 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashIsTakenOver) {
     EXPECT_FALSE(second.claim());
 }
 
+#endif
+
 TEST_F(SingleInstanceTest, NoFirstToBringForward) {
     SingleInstance alone(folder("Karnowex"));
     EXPECT_FALSE(alone.bringFirstForward());
 }
-
-#endif
 
 } // namespace
