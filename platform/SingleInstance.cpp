@@ -115,9 +115,11 @@ SingleInstance::SingleInstance(const std::filesystem::path& workingFolder, QObje
 
 SingleInstance::~SingleInstance() = default;
 
+namespace {
 // A later start says "raise" and waits for the answer; another start's look at whether the
 // socket is alive says nothing and hangs up.
-static constexpr char request[] = "raise\n";
+constexpr char request[] = "raise\n";
+} // namespace
 
 void SingleInstance::answer(QLocalSocket* later) {
     connect(later, &QLocalSocket::disconnected, later, &QObject::deleteLater);
@@ -135,9 +137,9 @@ void SingleInstance::answer(QLocalSocket* later) {
 bool SingleInstance::claim() {
     if (name_.isEmpty())
         return true;
-    auto claim = std::make_unique<Claim>();
-    // No access options: with them Qt binds elsewhere and renames the socket into place, over
+    // No socket options: with any, Qt binds elsewhere and renames the socket into place, over
     // a running program's. The runtime folder is the user's alone anyway.
+    auto claim = std::make_unique<Claim>();
     // A socket file that nobody answers on is left by a run that crashed: it is taken over.
     // One that answers belongs to the running program, perhaps one started a moment ago.
     for (int attempt = 0; attempt < 3; ++attempt) {
