@@ -81,7 +81,7 @@ bool MatchList::eventFilter(QObject* watched, QEvent* event) {
         // Up from the first row goes back to the field.
         if (list_->currentRow() > 0)
             return false;
-        hide();
+        backToField();
         return true;
     case Qt::Key_Down:
     case Qt::Key_PageUp:
@@ -96,10 +96,16 @@ bool MatchList::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     // Typing goes on in the field; the list, of the query before, goes.
-    hide();
+    backToField();
     if (anchor_)
         QCoreApplication::sendEvent(anchor_, event);
     return true;
+}
+
+void MatchList::backToField() {
+    hide();
+    if (anchor_)
+        anchor_->setFocus(Qt::PopupFocusReason);
 }
 
 void MatchList::choose(QListWidgetItem* item) {

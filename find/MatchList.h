@@ -29,6 +29,7 @@ protected:
 
 private:
     void choose(QListWidgetItem* item);
+    void backToField();
 
     FindTarget& target_;
     QListWidget* list_;

@@ -1,6 +1,7 @@
 #include "find/ViewerFind.h"
 
 #include "contents/ContentsTable.h"
+#include "contents/Reveal.h"
 #include "contents/Viewer.h"
 #include "find/BookSearch.h"
 #include "find/MatchMarks.h"
@@ -368,8 +369,8 @@ void ViewerFind::select(qsizetype match) {
     current_ = match;
     currentPosition_ = cursor.selectionStart();
     fruitless_ = 0;
-    viewer_.setTextCursor(cursor);
-    viewer_.ensureCursorVisible();
+    // A third down the view, with what leads up to it, rather than against the bar.
+    contents::revealInContext(viewer_, cursor);
     refreshHighlights();
     report();
 }
