@@ -260,7 +260,7 @@ void BM_KeystrokeInWindow(benchmark::State& state) {
     window.choose(3);
     window.viewer().finishLoading();
     QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
-    double oursMs = 0, plainMs = 0;
+    double oursMs = 0, plainMs = 0, changeMs = 0;
     qint64 plain = 0;
     for (auto _ : state) {
         window.field().clear();
@@ -268,6 +268,7 @@ void BM_KeystrokeInWindow(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         window.field().setText(typed);
+        changeMs += msSince(clock);
         while (window.status().isEmpty() || window.status().contains("searching")) {
             if (clock.elapsed() > 60'000) {
                 state.SkipWithError("the book's count did not come");
@@ -283,6 +284,9 @@ void BM_KeystrokeInWindow(benchmark::State& state) {
     state.counters["keystroke_ms"] = oursMs / static_cast<double>(state.iterations());
     state.counters["memmem_ms"] = plainMs / static_cast<double>(state.iterations());
     state.counters["keystroke_per_memmem"] = oursMs / plainMs;
+    // The part of it the window's own thread spends before the book's count is asked for and
+    // waited on: the chapter shown searched, its match selected and shown, the highlights.
+    state.counters["field_change_ms"] = changeMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_KeystrokeInWindow)
     ->DenseRange(0, 5)
