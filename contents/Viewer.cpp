@@ -86,6 +86,7 @@ std::unique_ptr<QTextDocument> Viewer::newDocument() const {
 }
 
 void Viewer::showDocument(std::unique_ptr<QTextDocument> document) {
+    emit replacing();
     // Before the old document is let go of: the loading builds into it, and highlights point
     // into it.
     stopLoading();

@@ -66,6 +66,8 @@ signals:
     // The view is about to jump within the chapter (to a mark, its start or its end); the place
     // it leaves is still shown.
     void jumping();
+    // Another document is about to be shown; the one before still is.
+    void replacing();
     // Another document is shown; the one before may be gone.
     void documentShown();
     // The chapter being built from the event loop is complete.
