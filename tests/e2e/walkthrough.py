@@ -467,7 +467,8 @@ class Walkthrough:
         self.x.key("Return")
         self.wait_holds(self.working, chapter, f"after the step to {word!r}")
         left, top, width, height = self.x.geometry(self.window)
-        current = {bytes((255, 150, 50))}
+        # The match is selected: the style's selection colour, or the find's own orange.
+        current = {bytes((255, 150, 50)), bytes((48, 140, 198))}
         viewer = (left + PANEL_WIDTH + 8, top + TOOLBAR_TOP + 60, width - PANEL_WIDTH - 40,
                   height - TOOLBAR_TOP - 140)
         rows = wait_for(f"the match of {word!r} highlighted", lambda: self.rows_of(current, *viewer))
