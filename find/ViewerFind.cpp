@@ -481,10 +481,16 @@ void ViewerFind::refreshHighlights() {
     }
     searchShown();
     // What is on screen and a screen either side, so a short scroll finds them there already.
+    // The points stay inside the document: one above or below it is found by looking through
+    // every paragraph, which in a long chapter costs more than the rest of a keystroke.
+    const QScrollBar& bar = *viewer_.verticalScrollBar();
     const int height = viewer_.viewport()->height();
-    const int top = viewer_.cursorForPosition(QPoint(0, -height)).position();
+    const int above = std::min(height, bar.value());
+    const int below = std::min(2 * height, bar.maximum() + bar.pageStep() - bar.value() - 1);
+    const int top = above == 0 ? 0 : viewer_.cursorForPosition(QPoint(0, -above)).position();
     const int bottom =
-        viewer_.cursorForPosition(QPoint(viewer_.viewport()->width(), 2 * height)).position();
+        viewer_.cursorForPosition(QPoint(viewer_.viewport()->width(), std::max(below, 0)))
+            .position();
     const auto length = static_cast<qint32>(query_.folded.size());
     auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), shown_.foldedAt(top));
     const bool ours = ownsSelection();
