@@ -78,7 +78,9 @@ FindBar::FindBar(FindTarget& target, QWidget* focusBack, QWidget* parent)
         row->setSpacing(4);
         layout->addLayout(row);
     }
-    // The least width of each shape, measured once with a status of a typical length.
+    // The least width of each shape, measured once with a status of a typical length, the
+    // style's own sizes of the buttons in place.
+    ensurePolished();
     status_->setText("1 of 17 in this chapter" + kSeparator + "240 in 9 chapters");
     arrange(Shape::Wide);
     wide_ = layout->sizeHint().width();

@@ -545,6 +545,8 @@ TEST_F(FindInWindow, UpAndDownGoThroughTheListFromTheField) {
     EXPECT_EQ(list->list().currentRow(), 2);
     key(Qt::Key_Up);
     EXPECT_EQ(list->list().currentRow(), 1);
+    QTest::keyClick(&list->list(), Qt::Key_Shift); // on its own, it leaves the list open
+    EXPECT_TRUE(list->isVisible());
     // Typing goes on in the field, and the list of the query before goes.
     QTest::keyClicks(QApplication::focusWidget(), "x");
     EXPECT_FALSE(list->isVisible());
