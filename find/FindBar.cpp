@@ -68,7 +68,6 @@ FindBar::FindBar(FindTarget& target, QWidget* focusBack, QWidget* parent)
     // The counts keep their width; where the step went gives way first.
     status_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     place_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    place_->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -216,6 +215,9 @@ void FindBar::arrange(Shape shape) {
     const QFontMetrics metrics(font());
     field_->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('x')) *
                             (shape == Shape::TwoRows ? 8 : 16));
+    // In a row of its own the field takes the row; beside the rest it keeps its width.
+    field_->setSizePolicy(shape == Shape::TwoRows ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                          QSizePolicy::Fixed);
 
     QHBoxLayout* first = rows_[0];
     QHBoxLayout* rest = shape == Shape::TwoRows ? rows_[1] : rows_[0];
@@ -277,8 +279,8 @@ QString FindBar::placeText(const FindStatus& status) {
 void FindBar::showStatus(const FindStatus& status) {
     status_->setText(statusText(status));
     const QString place = placeText(status);
+    // Empty, it still holds the room after the counts, so the field keeps its width.
     place_->setText(place.isEmpty() ? QString() : QString::fromUtf8("\u00B7 ") + place);
-    place_->setVisible(!place.isEmpty());
     const bool notFound = status.active && status.complete && status.inBook == 0;
     // The field turns pink when the whole book has nothing, as find fields do.
     QPalette palette = field_->palette();

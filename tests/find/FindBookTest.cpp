@@ -58,8 +58,8 @@ protected:
     QLineEdit& field() { return *form_->findChild<QLineEdit*>("FindField"); }
     QString status() { return form_->findChild<QLabel*>("FindStatus")->text(); }
     ElidedLabel& place() { return *form_->findChild<ElidedLabel*>("FindPlace"); }
-    // Where the last step went, as the bar shows it after the counts; empty when hidden.
-    QString placeShown() { return place().isVisible() ? place().text() : QString(); }
+    // Where the last step went, as the bar shows it after the counts.
+    QString placeShown() { return place().text(); }
     int currentEntry() {
         int index = 0;
         for (QTreeWidgetItemIterator it(&tree()); *it; ++it, ++index)
@@ -535,6 +535,12 @@ TEST_F(FindInWindow, TheBarFitsAsTheWindowNarrows) {
     EXPECT_LE(form_->width(), 512); // a 1024-wide screen at scale 2
     EXPECT_EQ(shapes, (std::vector{FindBar::Shape::Wide, FindBar::Shape::Compact,
                                    FindBar::Shape::TwoRows}));
+    // Wide again with a short status: the room left over stays after it, the field its size.
+    type(QString::fromUtf8("нет такого слова"));
+    form_->resize(1400, form_->height());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(bar().shape(), FindBar::Shape::Wide);
+    EXPECT_LE(field().width(), field().sizeHint().width() * 3 / 2);
 }
 
 TEST_F(FindInWindow, UpAndDownGoThroughTheListFromTheField) {
