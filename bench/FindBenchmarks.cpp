@@ -247,7 +247,9 @@ bool exposed(benchmark::State& state, const Window& window) {
 }
 
 // A keystroke end to end in the window, DOC_3 shown and built: from the field's change to the
-// status giving the whole book's count, against memmem over the book's folded text.
+// status giving the whole book's count, against memmem over the book's folded text. The first
+// keystroke in a chapter also folds the chapter and places the scroll bar's rows once, so it
+// is told apart from the ones after it.
 void BM_KeystrokeInWindow(benchmark::State& state) {
     if (!haveBook(state))
         return;
@@ -260,7 +262,7 @@ void BM_KeystrokeInWindow(benchmark::State& state) {
     window.choose(3);
     window.viewer().finishLoading();
     QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
-    double oursMs = 0, plainMs = 0, changeMs = 0;
+    double oursMs = 0, plainMs = 0, changeMs = 0, firstMs = -1;
     qint64 plain = 0;
     for (auto _ : state) {
         window.field().clear();
@@ -276,22 +278,32 @@ void BM_KeystrokeInWindow(benchmark::State& state) {
             }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
-        oursMs += msSince(clock);
-        plainMs += memmemMs(search, folded, &plain);
+        const double ms = msSince(clock);
+        const double floor = memmemMs(search, folded, &plain);
+        if (firstMs < 0) {
+            firstMs = ms;
+            state.counters["first_keystroke_per_memmem"] = ms / floor;
+            changeMs = 0;
+            continue;
+        }
+        oursMs += ms;
+        plainMs += floor;
     }
+    const auto after = static_cast<double>(state.iterations() - 1);
     state.SetLabel(label(folded));
     state.counters["matches"] = static_cast<double>(plain);
-    state.counters["keystroke_ms"] = oursMs / static_cast<double>(state.iterations());
-    state.counters["memmem_ms"] = plainMs / static_cast<double>(state.iterations());
+    state.counters["first_keystroke_ms"] = firstMs;
+    state.counters["keystroke_ms"] = oursMs / after;
+    state.counters["memmem_ms"] = plainMs / after;
     state.counters["keystroke_per_memmem"] = oursMs / plainMs;
     // The part of it the window's own thread spends before the book's count is asked for and
     // waited on: the chapter shown searched, its match selected and shown, the highlights.
-    state.counters["field_change_ms"] = changeMs / static_cast<double>(state.iterations());
+    state.counters["field_change_ms"] = changeMs / after;
 }
 BENCHMARK(BM_KeystrokeInWindow)
     ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(11)
     ->UseRealTime();
 
 // Words about nine tenths into DOC_3 that occur there only once, so the match lies far past

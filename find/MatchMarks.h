@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+class QTextBlock;
+class QTextDocument;
 class QTextEdit;
 class QScrollBar;
 
@@ -38,8 +40,11 @@ protected:
 private:
     void changed();
     void compute();
-    // The y of a match in the document, or -1 while its line is not laid out.
-    qreal yOf(qsizetype match) const;
+    // The top of a block in the document, or kUnknown while it is not laid out.
+    qreal blockTop(const QTextBlock& block);
+    // The y of a match's line in the document, or kUnknown while it is not laid out.
+    qreal yOf(qsizetype match);
+    void buildRowStarts(int grooveHeight);
     int rowOf(qreal y, int grooveHeight) const;
 
     QTextEdit& viewer_;
@@ -53,6 +58,12 @@ private:
     bool dirty_ = false;
     QElapsedTimer sinceComputed_;
     QTimer later_; // a change soon after the last computing waits for it
+    static constexpr qreal kUnknown = -1;
+    // Up to this many matches are placed each by its own line; more by the rows' starts.
+    static constexpr qsizetype kMostPlacedOneByOne = 2000;
+    std::vector<qreal> blockTops_; // by block number, in the document; kUnknown until asked
+    const QTextDocument* topsOf_ = nullptr; // the document blockTops_ are of
+    std::vector<int> rowStarts_; // the document position where each row of the groove begins
 };
 
 } // namespace karnowex::find
