@@ -479,10 +479,12 @@ class Walkthrough:
 
         self.x.key("ctrl+a", "BackSpace")
         self.x.xdotool("type", "--delay", "40", frequent)
-        marks = {bytes((220, 160, 0)), bytes((230, 90, 0))}
+        # The other matches' marks, 2 pixels high each, apart from the selected one's.
+        marks = {bytes((220, 160, 0))}
         bar = (left + width - 24, top + TOOLBAR_TOP + 40, 22, height - TOOLBAR_TOP - 120)
         wait_for(f"marks of {frequent!r} on the scroll bar",
-                 lambda: len(self.rows_of(marks, *bar)) >= 3)
+                 lambda: len(self.rows_of(marks, *bar)) >= 6)
+        time.sleep(0.5)  # the status's count in, for the screenshot
         self.shot("find-marks")
         self.x.focus(self.window)
         self.x.key("alt+F4")
