@@ -18,7 +18,8 @@ bool ElidedLabel::elided() const {
 
 QSize ElidedLabel::minimumSizeHint() const {
     // Room for a letter or two and the ellipsis.
-    return {fontMetrics().horizontalAdvance(QStringLiteral("Mm…")), QLabel::minimumSizeHint().height()};
+    return {fontMetrics().horizontalAdvance(QStringLiteral("Mm…")),
+            QLabel::minimumSizeHint().height()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {

@@ -45,8 +45,7 @@ FindBar::FindBar(FindTarget& target, QWidget* focusBack, QWidget* parent)
     : QWidget(parent), target_(target), focusBack_(focusBack), field_(new QLineEdit(this)),
       list_(button(this, "Chapters with matches (Down)")),
       previous_(button(this, "Previous match (Shift+Enter, Shift+F3)")),
-      next_(button(this, "Next match (Enter, F3)")),
-      matchCase_(option(this, "Match case (Alt+C)")),
+      next_(button(this, "Next match (Enter, F3)")), matchCase_(option(this, "Match case (Alt+C)")),
       wholeWords_(option(this, "Whole words (Alt+W)")), status_(new ElidedLabel(this)),
       place_(new ElidedLabel(this)), close_(button(this, "Close (Esc)")),
       matches_(new MatchList(target, this)) {
@@ -106,8 +105,7 @@ FindBar::FindBar(FindTarget& target, QWidget* focusBack, QWidget* parent)
     key(QKeySequence(Qt::Key_Escape), Qt::WidgetWithChildrenShortcut, [this] { close(); });
     // Anywhere in the window while the bar shows.
     key(QKeySequence(Qt::ALT | Qt::Key_C), Qt::WindowShortcut, [this] { matchCase_->toggle(); });
-    key(QKeySequence(Qt::ALT | Qt::Key_W), Qt::WindowShortcut,
-        [this] { wholeWords_->toggle(); });
+    key(QKeySequence(Qt::ALT | Qt::Key_W), Qt::WindowShortcut, [this] { wholeWords_->toggle(); });
     target_.onStatus = [this](const FindStatus& status) { showStatus(status); };
     hide();
 }
@@ -245,8 +243,7 @@ QString FindBar::statusText(const FindStatus& status) {
     QStringList parts;
     if (status.chapterShown && status.chapterCounted) {
         if (status.current > 0)
-            parts << count(status.current) + " of " + count(status.inChapter) +
-                         " in this chapter";
+            parts << count(status.current) + " of " + count(status.inChapter) + " in this chapter";
         else
             parts << (status.inChapter > 0 ? count(status.inChapter) : QString("None")) +
                          " in this chapter";

@@ -16,7 +16,7 @@ struct FindStatus {
     qint64 inChapter = 0;
     qint64 inBook = 0;
     int chapters = 0;
-    bool complete = true;    // the whole book has been searched and no step is on its way
+    bool complete = true;       // the whole book has been searched and no step is on its way
     bool bookCounted = true;    // inBook and chapters are final (else more chapters may add)
     bool chapterCounted = true; // inChapter is final (else more of the chapter may add)
     // Where the last step went: the caption of the chapter it entered, and whether it went

@@ -25,8 +25,7 @@ public:
 
     // `count` matches, the i-th at document position positionOf(i), in order; `current` the
     // one selected, or -1.
-    void setMatches(qsizetype count, std::function<int(qsizetype)> positionOf,
-                    qsizetype current);
+    void setMatches(qsizetype count, std::function<int(qsizetype)> positionOf, qsizetype current);
     void clear();
 
     // The rows of the groove that have a mark, from the groove's top, and the selected

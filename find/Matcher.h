@@ -9,7 +9,7 @@ namespace karnowex::find {
 
 // What the find bar's buttons ask of a match beyond its folded text.
 struct FindOptions {
-    bool matchCase = false;  // letters as typed: "Счет" finds no "счет" (ё still reads as е)
+    bool matchCase = false; // letters as typed: "Счет" finds no "счет" (ё still reads as е)
     bool wholeWords = false; // no letter or digit right before or after a word of the query
     friend bool operator==(const FindOptions&, const FindOptions&) = default;
 };
@@ -34,7 +34,6 @@ using OriginalAt = std::function<QChar(qint32 i)>;
 
 // The same under the query's options. `original` is asked only when case matters, once for
 // each character of a match the folded text alone accepts.
-std::vector<qint32> findAll(QStringView foldedText, const Query& query,
-                            const OriginalAt& original);
+std::vector<qint32> findAll(QStringView foldedText, const Query& query, const OriginalAt& original);
 
 } // namespace karnowex::find

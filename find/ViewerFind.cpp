@@ -167,8 +167,8 @@ void ViewerFind::findAgain(const QString& query, FindOptions options, bool forwa
     if (shownChapter_ != 0 && unmoved) {
         searchShown();
         // The match closed on is selected again, quietly, so the step goes on from it.
-        const auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(),
-                                         shown_.foldedAt(matchStart));
+        const auto at =
+            std::lower_bound(shownStarts_.begin(), shownStarts_.end(), shown_.foldedAt(matchStart));
         if (at != shownStarts_.end() && shown_.positionOf(*at) == matchStart) {
             QTextCursor match(viewer_.document());
             match.setPosition(matchStart);
@@ -545,8 +545,8 @@ void ViewerFind::report() {
         status.complete =
             book_ && book_->complete && pending_ == Pending::None && seeking_ == kNotSeeking;
         status.bookCounted = book_ && book_->complete;
-        status.chapterCounted = status.bookCounted ||
-                                (shown_.complete() && shown_.document() == viewer_.document());
+        status.chapterCounted =
+            status.bookCounted || (shown_.complete() && shown_.document() == viewer_.document());
         status.entered = entered_;
         status.wrapped = wrapped_;
         if (book_ && shownChapter_ != 0) {

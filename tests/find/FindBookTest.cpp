@@ -4,8 +4,8 @@
 #include "contents/Viewer.h"
 #include "find/BookSearch.h"
 #include "find/ChapterText.h"
-#include "find/FindBar.h"
 #include "find/ElidedLabel.h"
+#include "find/FindBar.h"
 #include "find/FindTarget.h"
 #include "find/MatchList.h"
 #include "find/MatchMarks.h"
@@ -18,12 +18,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
-#include <QToolButton>
-#include <QToolTip>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
@@ -368,9 +368,9 @@ TEST_F(FindInWindow, AStepNamesTheChapterItEntersAndSaysWhenItGoesRoundTheBook) 
         bool named;           // the step entered the entry's chapter
         const char* wrapNote; // "start", "end" or nothing
     } steps[] = {
-        {true, 22, true, ""},     {true, 22, false, ""}, {true, 23, true, ""},
-        {true, 25, true, ""},     {true, 22, true, "start"}, {false, 25, true, "end"},
-        {false, 23, true, ""},    {false, 22, true, ""},  {false, 22, false, ""},
+        {true, 22, true, ""},  {true, 22, false, ""},     {true, 23, true, ""},
+        {true, 25, true, ""},  {true, 22, true, "start"}, {false, 25, true, "end"},
+        {false, 23, true, ""}, {false, 22, true, ""},     {false, 22, false, ""},
     };
     for (const auto& step : steps) {
         key(Qt::Key_Return, step.forward ? Qt::NoModifier : Qt::ShiftModifier);
