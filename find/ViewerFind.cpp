@@ -481,23 +481,26 @@ void ViewerFind::refreshHighlights() {
     }
     searchShown();
     // What is on screen and a screen either side, so a short scroll finds them there already.
-    // The points stay inside the document: one above or below it is found by looking through
-    // every paragraph, which in a long chapter costs more than the rest of a keystroke.
+    // The top is found from a point inside the document: one above it is found by looking
+    // through every paragraph. The bottom is where a match's line falls below: a point there
+    // can fall in a long table, whose cells are looked through one by one.
     const QScrollBar& bar = *viewer_.verticalScrollBar();
     const int height = viewer_.viewport()->height();
     const int above = std::min(height, bar.value());
-    const int below = std::min(2 * height, bar.maximum() + bar.pageStep() - bar.value() - 1);
     const int top = above == 0 ? 0 : viewer_.cursorForPosition(QPoint(0, -above)).position();
-    const int bottom =
-        viewer_.cursorForPosition(QPoint(viewer_.viewport()->width(), std::max(below, 0)))
-            .position();
     const auto length = static_cast<qint32>(query_.folded.size());
     auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), shown_.foldedAt(top));
     const bool ours = ownsSelection();
     QList<QTextEdit::ExtraSelection> selections;
     for (; at != shownStarts_.end() && selections.size() < kMostHighlights; ++at) {
         const int position = shown_.positionOf(*at);
-        if (position > bottom)
+        const QTextBlock block = viewer_.document()->findBlock(position);
+        // Not laid out yet: asking where it is would lay out everything up to it.
+        if (!block.layout() || block.layout()->lineCount() == 0)
+            break;
+        QTextCursor where(block);
+        where.setPosition(position);
+        if (viewer_.cursorRect(where).top() > 2 * height)
             break;
         QTextEdit::ExtraSelection selection;
         selection.cursor = QTextCursor(viewer_.document());
