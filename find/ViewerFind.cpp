@@ -371,6 +371,18 @@ void ViewerFind::select(qsizetype match) {
     fruitless_ = 0;
     // A third down the view, with what leads up to it, rather than against the bar.
     contents::revealInContext(viewer_, cursor);
+    // A chapter still being built may end too soon after the match for the view to go down that
+    // far: a little more of it is built, until it can.
+    const QScrollBar& bar = *viewer_.verticalScrollBar();
+    QTextCursor first(cursor);
+    first.setPosition(cursor.selectionStart());
+    for (int i = 0;
+         i < kMostBuildsToReveal && viewer_.isLoading() && bar.value() == bar.maximum() &&
+         viewer_.cursorRect(first).top() > viewer_.viewport()->height() / 2;
+         ++i) {
+        buildMore();
+        contents::revealInContext(viewer_, cursor);
+    }
     refreshHighlights();
     report();
 }

@@ -102,6 +102,9 @@ private:
     int currentPosition_ = -1;
     bool building_ = false; // more of the chapter is being built to find a match
     static constexpr qsizetype kLast = -2;
+    // Slices built at most to bring a match a third down a chapter still being built; a screen
+    // takes far less than one.
+    static constexpr int kMostBuildsToReveal = 4;
     static constexpr qsizetype kNotSeeking = -1;
     qsizetype seeking_ = kNotSeeking; // the match the chapter is being built up to
     QTimer seekTimer_;

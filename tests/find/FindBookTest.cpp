@@ -332,6 +332,24 @@ TEST_F(FindInWindow, AMatchIsShownAThirdDownTheViewWhicheverWayTheStepGoes) {
     }
 }
 
+TEST_F(FindInWindow, AMatchNotBuiltYetIsShownAThirdDownToo) {
+    // Built from the event loop up to the match: more is built after it, for the view to come
+    // down that far.
+    tree().setCurrentItem(entry(21));
+    // Built up to just past the match, as a step that builds up to a match leaves it.
+    while (viewer().isLoading() &&
+           !viewer().document()->toPlainText().contains(QString::fromUtf8("Абзац 1501 ")))
+        viewer().loadMore(512);
+    ASSERT_TRUE(viewer().isLoading());
+    type(QString::fromUtf8("абзац 1500 длинной"));
+    ASSERT_EQ(selected(), QString::fromUtf8("Абзац 1500 длинной"));
+    QTextCursor start(viewer().document());
+    start.setPosition(viewer().textCursor().selectionStart());
+    const QRect line = viewer().cursorRect(start);
+    EXPECT_LE(std::abs(line.top() - viewer().viewport()->height() / 3), line.height())
+        << "line at " << line.top() << " of " << viewer().viewport()->height();
+}
+
 TEST_F(FindInWindow, AStepAfterEscapeGoesOnFromTheMatchTheBarClosedOn) {
     showLongChapterAtItsMiddle(entry(21), viewer());
     type(QString::fromUtf8("длинной главы"));
