@@ -146,6 +146,15 @@ void MatchMarks::buildRowStarts(int grooveHeight) {
     }
 }
 
+void MatchMarks::placeCurrent(int grooveHeight) {
+    currentRow_ = -1;
+    if (current_ >= 0 && current_ < count_) {
+        const qreal y = yOf(current_);
+        if (y != kUnknown)
+            currentRow_ = rowOf(y, grooveHeight);
+    }
+}
+
 void MatchMarks::compute() {
     dirty_ = false;
     sinceComputed_.start();
@@ -154,11 +163,7 @@ void MatchMarks::compute() {
     const int grooveHeight = grooveOf(bar_).height();
     if (count_ == 0 || !positionOf_ || grooveHeight <= 0)
         return;
-    if (current_ >= 0 && current_ < count_) {
-        const qreal y = yOf(current_);
-        if (y != kUnknown)
-            currentRow_ = rowOf(y, grooveHeight);
-    }
+    placeCurrent(grooveHeight);
     if (count_ <= kMostPlacedOneByOne) {
         // Few enough to place each on its own line.
         for (qsizetype match = 0; match < count_; ++match) {
@@ -211,6 +216,8 @@ bool MatchMarks::eventFilter(QObject* watched, QEvent* event) {
         if (sinceComputed_.isValid() && sinceComputed_.elapsed() < kLeastMillisecondsBetween) {
             if (!later_.isActive())
                 later_.start(static_cast<int>(kLeastMillisecondsBetween));
+            // The selected match's mark is one look: it follows at once.
+            placeCurrent(grooveOf(bar_).height());
         } else {
             compute();
         }

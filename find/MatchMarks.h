@@ -44,6 +44,7 @@ private:
     // The y of a match's line in the document, or kUnknown while it is not laid out.
     qreal yOf(qsizetype match);
     void buildRowStarts(int grooveHeight);
+    void placeCurrent(int grooveHeight);
     int rowOf(qreal y, int grooveHeight) const;
 
     QTextEdit& viewer_;
