@@ -8,6 +8,7 @@
 #include "app/ToolBarLook.h"
 #include "app/TreeLook.h"
 #include "contents/DocumentStore.h"
+#include "contents/Navigation.h"
 #include "contents/Selection.h"
 #include "contents/WorkingFile.h"
 #include "export/SendToWord.h"
@@ -55,6 +56,8 @@ TForm1::TForm1(const platform::Environment& env, QWidget* parent)
 
     find_ = std::make_unique<karnowex::find::FindInBook>(*this, env_, *ui_->TreeView1,
                                                          *ui_->RichEdit1, *ui_->tabSheetLayout);
+    navigation_ = std::make_unique<contents::Navigation>(*ui_->TreeView1, *ui_->RichEdit1);
+    navigation_->bindInput(*this);
     connect(ui_->RichEdit1, &contents::Viewer::addressClicked, this, [this](const QString& url) {
         platform::openAddress(env_, url, reinterpret_cast<void*>(winId()));
     });

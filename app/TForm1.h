@@ -15,6 +15,9 @@ struct Environment;
 namespace karnowex::find {
 class FindInBook;
 }
+namespace karnowex::contents {
+class Navigation;
+}
 
 // The main window: the contents tree on the left, the chapter on the right, the menu bar and
 // the toolbar. Its components and the binding of their events to the handlers below come from
@@ -56,6 +59,8 @@ private:
     TAboutBox* AboutBox = nullptr;
     // Ctrl+F, its bar under the viewer, and the viewer's zoom; nothing of it shows at start.
     std::unique_ptr<karnowex::find::FindInBook> find_;
+    // Back and Forward through the places read: Alt+Left, Alt+Right and the mouse's buttons.
+    std::unique_ptr<karnowex::contents::Navigation> navigation_;
     QSize storedSize_; // outer, as the layout gives it
     bool fitted_ = false;
 };

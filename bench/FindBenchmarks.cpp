@@ -1,9 +1,10 @@
 // Finding in the book, measured side by side in one run. The book index: how soon after start the
 // first answer comes, against reading DOC_3 alone. A keystroke's book-wide count, end to end
-// through the worker, against a plain scan of the same folded text with the standard
-// Boyer-Moore-Horspool searcher. A match deep in DOC_3 that the first-screen build has not
-// reached, against building DOC_3 up to there. And the longest time the window stops answering
-// while a user types into the field with DOC_3 shown, against the same time without typing.
+// through the worker and end to end in the window (the field changed, the status showing the
+// book's count), against the C library's memmem over the bytes of the same folded text. A match
+// deep in DOC_3 that the first-screen build has not reached, against building DOC_3 up to
+// there. And the longest time the window stops answering while a user types into the field
+// with DOC_3 shown, against the same time without typing.
 #include "bench/BenchApplication.h"
 
 #include "app/TForm1.h"
@@ -29,6 +30,7 @@
 #include <QTreeWidgetItemIterator>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,7 +84,7 @@ bool haveBook(benchmark::State& state) {
 }
 
 // Waits for the answer to `query`, the whole book searched; the answer.
-std::shared_ptr<const find::BookMatches> answer(find::BookSearch& search, const QString& query,
+std::shared_ptr<const find::BookMatches> answer(find::BookSearch& search, const find::Query& query,
                                                 double* firstMs = nullptr) {
     std::shared_ptr<const find::BookMatches> last;
     QElapsedTimer clock;
@@ -103,7 +105,7 @@ std::shared_ptr<const find::BookMatches> answer(find::BookSearch& search, const 
 find::BookSearch& indexedBook() {
     static find::BookSearch* search = [] {
         auto* s = new find::BookSearch(book().env);
-        answer(*s, "x");
+        answer(*s, find::makeQuery(u"x"));
         beforeQuit([s] { delete s; });
         return s;
     }();
@@ -119,7 +121,7 @@ void BM_IndexFromStart(benchmark::State& state) {
         clock.start();
         find::BookSearch search(book().env);
         const auto matches =
-            answer(search, find::foldQuery(QString::fromUtf8("арендатор")), &first);
+            answer(search, find::makeQuery(QString::fromUtf8("арендатор")), &first);
         complete = msSince(clock);
         benchmark::DoNotOptimize(matches->total);
         if (matches->total == 0)
@@ -137,27 +139,49 @@ void BM_IndexFromStart(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexFromStart)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The count a plain scan makes over the same folded text: the standard searcher, no positions
-// kept.
-qint64 plainScan(const find::BookSearch& search, const QString& query) {
+// The count memmem makes over the bytes of the same folded text (16-bit units, as the matcher
+// reads them): a find at an odd byte would straddle two characters and is passed by one byte;
+// no positions kept. The floor a keystroke's search of the whole book is held to.
+qint64 memmemScan(const find::BookSearch& search, const QString& query) {
     qint64 count = 0;
-    const auto* needle = reinterpret_cast<const char16_t*>(query.utf16());
-    const std::boyer_moore_horspool_searcher searcher(needle, needle + query.size());
+    const auto* needle = reinterpret_cast<const char*>(query.utf16());
+    const size_t needleBytes = static_cast<size_t>(query.size()) * 2;
     for (int n = 1; n <= find::kChapters; ++n) {
         const auto chapter = search.chapter(n);
         if (!chapter)
             continue;
-        const auto* begin = reinterpret_cast<const char16_t*>(chapter->folded.text.utf16());
-        const auto* end = begin + chapter->folded.text.size();
-        for (auto at = begin;;) {
-            const auto [found, after] = searcher(at, end);
-            if (found == end)
+        const auto* begin = reinterpret_cast<const char*>(chapter->folded.text.utf16());
+        const char* end = begin + static_cast<size_t>(chapter->folded.text.size()) * 2;
+        for (const char* at = begin;;) {
+            const auto* found = static_cast<const char*>(
+                memmem(at, static_cast<size_t>(end - at), needle, needleBytes));
+            if (!found)
                 break;
+            if ((found - begin) % 2 != 0) {
+                at = found + 1;
+                continue;
+            }
             ++count;
-            at = after;
+            at = found + needleBytes;
         }
     }
     return count;
+}
+
+// The memmem scan's time for a query, best of a few, so the floor is not a noisy one.
+double memmemMs(const find::BookSearch& search, const QString& query, qint64* count) {
+    double best = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        *count = memmemScan(search, query);
+        best = std::min(best, msSince(clock));
+    }
+    return best;
+}
+
+std::string label(const QString& folded) {
+    return folded.size() > 20 ? "10,000 pattern characters" : ('"' + folded + '"').toStdString();
 }
 
 const std::vector<QString>& queries() {
@@ -174,7 +198,7 @@ void BM_KeystrokeCount(benchmark::State& state) {
     if (!haveBook(state))
         return;
     find::BookSearch& search = indexedBook();
-    const QString query = find::foldQuery(queries()[static_cast<size_t>(state.range(0))]);
+    const find::Query query = find::makeQuery(queries()[static_cast<size_t>(state.range(0))]);
     qint64 ours = 0, plain = 0;
     double oursMs = 0, plainMs = 0;
     for (auto _ : state) {
@@ -182,18 +206,15 @@ void BM_KeystrokeCount(benchmark::State& state) {
         clock.start();
         ours = answer(search, query)->total;
         oursMs += msSince(clock);
-        clock.restart();
-        plain = plainScan(search, query);
-        plainMs += msSince(clock);
+        plainMs += memmemMs(search, query.folded, &plain);
     }
     if (ours != plain)
-        state.SkipWithError("the find and the plain scan count differently");
-    state.SetLabel(query.size() > 20 ? "10,000 pattern characters"
-                                     : ('"' + query + '"').toStdString());
+        state.SkipWithError("the find and the memmem scan count differently");
+    state.SetLabel(label(query.folded));
     state.counters["matches"] = static_cast<double>(ours);
     state.counters["find_ms"] = oursMs / static_cast<double>(state.iterations());
-    state.counters["plain_scan_ms"] = plainMs / static_cast<double>(state.iterations());
-    state.counters["find_per_plain_scan"] = oursMs / plainMs;
+    state.counters["memmem_ms"] = plainMs / static_cast<double>(state.iterations());
+    state.counters["find_per_memmem"] = oursMs / plainMs;
 }
 BENCHMARK(BM_KeystrokeCount)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -202,7 +223,7 @@ struct Window {
     Window() : form(book().env) {
         form.resize(959, 704);
         form.show();
-        QTest::qWaitForWindowExposed(&form);
+        exposed = QTest::qWaitForWindowExposed(&form);
     }
     QTreeWidget& tree() { return *form.findChild<QTreeWidget*>("TreeView1"); }
     contents::Viewer& viewer() { return *form.findChild<contents::Viewer*>("RichEdit1"); }
@@ -213,8 +234,77 @@ struct Window {
             ++it;
         tree().setCurrentItem(*it);
     }
+    QString status() { return form.findChild<QLabel*>("FindStatus")->text(); }
     TForm1 form;
+    bool exposed = false;
 };
+
+bool exposed(benchmark::State& state, const Window& window) {
+    if (window.exposed)
+        return true;
+    state.SkipWithError("the window was not shown");
+    return false;
+}
+
+// A keystroke end to end in the window, DOC_3 shown and built: from the field's change to the
+// status giving the whole book's count, against memmem over the book's folded text. The first
+// keystroke in a chapter also folds the chapter and places the scroll bar's rows once, so it
+// is told apart from the ones after it.
+void BM_KeystrokeInWindow(benchmark::State& state) {
+    if (!haveBook(state))
+        return;
+    find::BookSearch& search = indexedBook();
+    const QString typed = queries()[static_cast<size_t>(state.range(0))];
+    const QString folded = find::foldQuery(typed);
+    Window window;
+    if (!exposed(state, window))
+        return;
+    window.choose(3);
+    window.viewer().finishLoading();
+    QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
+    double oursMs = 0, plainMs = 0, changeMs = 0, firstMs = -1;
+    qint64 plain = 0;
+    for (auto _ : state) {
+        window.field().clear();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        window.field().setText(typed);
+        changeMs += msSince(clock);
+        while (window.status().isEmpty() || window.status().contains("searching")) {
+            if (clock.elapsed() > 60'000) {
+                state.SkipWithError("the book's count did not come");
+                return;
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        const double ms = msSince(clock);
+        const double floor = memmemMs(search, folded, &plain);
+        if (firstMs < 0) {
+            firstMs = ms;
+            state.counters["first_keystroke_per_memmem"] = ms / floor;
+            changeMs = 0;
+            continue;
+        }
+        oursMs += ms;
+        plainMs += floor;
+    }
+    const auto after = static_cast<double>(state.iterations() - 1);
+    state.SetLabel(label(folded));
+    state.counters["matches"] = static_cast<double>(plain);
+    state.counters["first_keystroke_ms"] = firstMs;
+    state.counters["keystroke_ms"] = oursMs / after;
+    state.counters["memmem_ms"] = plainMs / after;
+    state.counters["keystroke_per_memmem"] = oursMs / plainMs;
+    // The part of it the window's own thread spends before the book's count is asked for and
+    // waited on: the chapter shown searched, its match selected and shown, the highlights.
+    state.counters["field_change_ms"] = changeMs / after;
+}
+BENCHMARK(BM_KeystrokeInWindow)
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11)
+    ->UseRealTime();
 
 // Words about nine tenths into DOC_3 that occur there only once, so the match lies far past
 // the first screen.
@@ -241,16 +331,21 @@ void BM_DeepMatchInDOC3(benchmark::State& state) {
     for (auto _ : state) {
         {
             Window window;
+            if (!exposed(state, window))
+                return;
             window.choose(3);
             QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
             window.field().setText(query);
             // The book answers first, so only the going there is timed.
-            QTest::qWaitFor(
-                [&] {
-                    const QString status = window.form.findChild<QLabel*>("FindStatus")->text();
-                    return !status.isEmpty() && !status.contains("searching");
-                },
-                20'000);
+            if (!QTest::qWaitFor(
+                    [&] {
+                        const QString status = window.status();
+                        return !status.isEmpty() && !status.contains("searching");
+                    },
+                    20'000)) {
+                state.SkipWithError("the book's count did not come");
+                return;
+            }
             QElapsedTimer clock;
             clock.start();
             QTest::keyClick(&window.field(), Qt::Key_Return);
@@ -264,6 +359,8 @@ void BM_DeepMatchInDOC3(benchmark::State& state) {
         }
         {
             Window window;
+            if (!exposed(state, window))
+                return;
             window.choose(3);
             QElapsedTimer clock;
             clock.start();
@@ -305,6 +402,8 @@ void BM_TypingStallWithDOC3(benchmark::State& state) {
     for (auto _ : state) {
         for (const Mode mode : {Idle, Typing, Stepping}) {
             Window window;
+            if (!exposed(state, window))
+                return;
             window.choose(3);
             QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
             resetLongestEvent();
@@ -324,7 +423,10 @@ void BM_TypingStallWithDOC3(benchmark::State& state) {
                     for (int i = 0; i < 5; ++i) {
                         QTest::keyClick(&window.field(), Qt::Key_Return);
                         QTest::qWait(15);
-                        QTest::qWaitFor([&] { return !stepping(window); }, 30'000);
+                        if (!QTest::qWaitFor([&] { return !stepping(window); }, 30'000)) {
+                            state.SkipWithError("a step did not end");
+                            return;
+                        }
                     }
             }
             longest[mode] = longestEventMs();
@@ -332,6 +434,8 @@ void BM_TypingStallWithDOC3(benchmark::State& state) {
         // The chapters the steps above go on to from DOC_3, chosen in the tree instead.
         for (const int entry : {26, 2}) {
             Window window;
+            if (!exposed(state, window))
+                return;
             window.choose(3);
             QTest::qWait(100);
             QElapsedTimer clock;

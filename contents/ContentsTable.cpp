@@ -2,6 +2,7 @@
 
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 #include <array>
 
 namespace karnowex::contents {
@@ -50,6 +51,15 @@ int entryIndex(const QTreeWidget& tree, const QTreeWidgetItem* item) {
         return -1;
     int index = 0;
     return countBefore(tree.invisibleRootItem(), item, index) ? index : -1;
+}
+
+QTreeWidgetItem* entryItem(const QTreeWidget& tree, int index) {
+    if (index < 0)
+        return nullptr;
+    QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree));
+    for (int i = 0; *it && i < index; ++i)
+        ++it;
+    return *it;
 }
 
 } // namespace karnowex::contents

@@ -26,4 +26,7 @@ Entry entryAt(int index);
 // collapsed entries included, from 0. -1 for no item.
 int entryIndex(const QTreeWidget& tree, const QTreeWidgetItem* item);
 
+// The item at an entry index; null past the tree's end.
+QTreeWidgetItem* entryItem(const QTreeWidget& tree, int index);
+
 } // namespace karnowex::contents

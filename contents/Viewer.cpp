@@ -1,6 +1,7 @@
 #include "contents/Viewer.h"
 
 #include "contents/Disposal.h"
+#include "contents/Reveal.h"
 #include "platform/Opener.h"
 #include "rtf/Loader.h"
 #include "rtf/PictureDocument.h"
@@ -32,6 +33,15 @@ constexpr qint64 kLeastBuildNanoseconds = 500'000;
 // How often the clock is looked at while building.
 constexpr qsizetype kSliceBytes = 16 * 1024;
 
+// The reader names a footnote's reference in the text "footnote-ref-N" and its note
+// "footnote-N".
+const QString kFootnoteReference = QStringLiteral("footnote-ref-");
+
+bool isModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+           key == Qt::Key_Meta || key == Qt::Key_AltGr;
+}
+
 } // namespace
 
 Viewer::Viewer(QWidget* parent) : QTextEdit(parent) {
@@ -55,6 +65,12 @@ Viewer::Viewer(QWidget* parent) : QTextEdit(parent) {
     viewport()->setMouseTracking(true);
     loadTimer_.setInterval(0);
     connect(&loadTimer_, &QTimer::timeout, this, &Viewer::loadSlice);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!restoring_)
+            topLine_.reset();
+    });
+    // The bar dragged or clicked, or the wheel turned: the reader has gone elsewhere.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &Viewer::cancelPending);
     clearDocument();
 }
 
@@ -70,9 +86,12 @@ std::unique_ptr<QTextDocument> Viewer::newDocument() const {
 }
 
 void Viewer::showDocument(std::unique_ptr<QTextDocument> document) {
+    emit replacing();
     // Before the old document is let go of: the loading builds into it, and highlights point
     // into it.
     stopLoading();
+    cancelPending();
+    topLine_.reset();
     setExtraSelections({});
     // Only documents of our own are handed on; the control frees its first, empty one itself.
     QTextDocument* old = this->document();
@@ -106,20 +125,31 @@ void Viewer::clearDocument() {
 void Viewer::finishLoading() {
     if (!loading_)
         return;
-    while (!loading_->readOn(kSliceBytes)) {
-    }
-    stopLoading();
-    emit loaded();
+    keepTopLine([this] {
+        while (!loading_->readOn(kSliceBytes)) {
+        }
+    });
+    finished();
 }
 
 void Viewer::loadMore(qsizetype bytes) {
     if (!loading_)
         return;
-    if (!loading_->readOn(bytes)) {
-        loading_->pause();
-        return;
-    }
+    bool done = false;
+    keepTopLine([&] {
+        done = loading_->readOn(bytes);
+        if (!done)
+            loading_->pause();
+    });
+    if (done)
+        finished();
+    else
+        settlePending();
+}
+
+void Viewer::finished() {
     stopLoading();
+    settlePending();
     emit loaded();
 }
 
@@ -133,20 +163,80 @@ void Viewer::loadSlice() {
         loadTimer_.stop();
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
-    while (!loading_->readOn(kSliceBytes)) {
-        const qint64 built = clock.nsecsElapsed();
-        if (built >= buildNanoseconds_) {
-            loading_->pause();
-            const qint64 laidOut = std::max<qint64>(clock.nsecsElapsed() - built, 0);
-            buildNanoseconds_ = std::clamp(kSliceNanoseconds * built / (built + laidOut),
-                                           kLeastBuildNanoseconds, kMostBuildNanoseconds);
-            return;
+    bool done = true;
+    keepTopLine([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!loading_->readOn(kSliceBytes)) {
+            const qint64 built = clock.nsecsElapsed();
+            if (built >= buildNanoseconds_) {
+                loading_->pause();
+                const qint64 laidOut = std::max<qint64>(clock.nsecsElapsed() - built, 0);
+                buildNanoseconds_ = std::clamp(kSliceNanoseconds * built / (built + laidOut),
+                                               kLeastBuildNanoseconds, kMostBuildNanoseconds);
+                done = false;
+                return;
+            }
         }
+    });
+    if (done)
+        finished();
+    else
+        settlePending();
+}
+
+TopLine Viewer::topLine() const {
+    if (!topLine_)
+        topLine_ = topLineOf(*this);
+    return *topLine_;
+}
+
+void Viewer::showTopLine(const TopLine& line) {
+    pending_ = Pending::Line;
+    pendingLine_ = line;
+    settlePending();
+}
+
+void Viewer::keepTopLine(const std::function<void()>& relayout) {
+    const TopLine line = topLine();
+    relayout();
+    putBack(line);
+}
+
+void Viewer::putBack(const TopLine& line) {
+    restoring_ = true;
+    scrollToTopLine(*this, line);
+    restoring_ = false;
+    // Kept as asked for, where the scroll bar's range held the view short of it.
+    topLine_ = line;
+}
+
+void Viewer::settlePending() {
+    switch (pending_) {
+    case Pending::None:
+        return;
+    case Pending::Line:
+        if (isLoading() && pendingLine_.position >= document()->characterCount() - 1)
+            return; // not built yet
+        pending_ = Pending::None;
+        putBack(pendingLine_);
+        return;
+    case Pending::End: {
+        if (isLoading())
+            return;
+        pending_ = Pending::None;
+        QTextCursor cursor = textCursor();
+        cursor.movePosition(QTextCursor::End,
+                            pendingSelects_ ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return;
     }
-    stopLoading();
-    emit loaded();
+    }
+}
+
+void Viewer::cancelPending() {
+    pending_ = Pending::None;
 }
 
 void Viewer::updateScrollBarEnabled() {
@@ -165,14 +255,51 @@ void Viewer::updateHorizontalBar() {
 void Viewer::keyPressEvent(QKeyEvent* event) {
     // Paging reads on down or up the chapter: the caret may land at the far end of a wide
     // table's row, but the view does not jump sideways after it.
-    const bool paging = event->matches(QKeySequence::MoveToNextPage) ||
-                        event->matches(QKeySequence::MoveToPreviousPage) ||
-                        event->matches(QKeySequence::SelectNextPage) ||
-                        event->matches(QKeySequence::SelectPreviousPage);
+    const bool selectingPage = event->matches(QKeySequence::SelectNextPage) ||
+                               event->matches(QKeySequence::SelectPreviousPage);
+    const bool paging = selectingPage || event->matches(QKeySequence::MoveToNextPage) ||
+                        event->matches(QKeySequence::MoveToPreviousPage);
+    const bool selectingToEnd = event->matches(QKeySequence::SelectEndOfDocument);
+    const bool toEnd = selectingToEnd || event->matches(QKeySequence::MoveToEndOfDocument);
+    const bool toStart = event->matches(QKeySequence::MoveToStartOfDocument) ||
+                         event->matches(QKeySequence::SelectStartOfDocument);
+    if (!isModifierKey(event->key()))
+        cancelPending();
+    if (toStart || toEnd)
+        emit jumping();
+    if (paging)
+        caretIntoView(selectingPage);
     const int across = horizontalScrollBar()->value();
     QTextEdit::keyPressEvent(event);
     if (paging)
         horizontalScrollBar()->setValue(across);
+    // The chapter's very top, its margin included, rather than just its first line in view.
+    if (toStart)
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    // The end of what is built so far now, and the chapter's own last line once it is built.
+    if (toEnd && isLoading()) {
+        pending_ = Pending::End;
+        pendingSelects_ = selectingToEnd;
+    }
+}
+
+void Viewer::caretIntoView(bool keepAnchor) {
+    const QRect caret = cursorRect();
+    const int height = viewport()->height();
+    if (caret.top() >= 0 && caret.bottom() < height)
+        return;
+    // The first line shown whole, below the caret's column where that is on screen.
+    const int x = std::clamp(caret.left(), 0, std::max(0, viewport()->width() - 1));
+    QTextCursor top = cursorForPosition(QPoint(x, 0));
+    if (cursorRect(top).top() < 0) {
+        QTextCursor below(top);
+        if (below.movePosition(QTextCursor::Down) && cursorRect(below).bottom() < height)
+            top = below;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(top.position(),
+                       keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
 }
 
 QString Viewer::linkAt(const QPoint& point) const {
@@ -183,6 +310,7 @@ QString Viewer::linkAt(const QPoint& point) const {
 }
 
 void Viewer::mousePressEvent(QMouseEvent* event) {
+    cancelPending();
     pressedLink_ = event->button() == Qt::LeftButton ? linkAt(event->position().toPoint())
                                                      : QString();
     QTextEdit::mousePressEvent(event);
@@ -219,6 +347,12 @@ bool Viewer::viewportEvent(QEvent* event) {
     return QTextEdit::viewportEvent(event);
 }
 
+void Viewer::resizeEvent(QResizeEvent* event) {
+    // A new width wraps the lines again; a new height (the window's, or the horizontal bar's
+    // coming or going) changes what fits. The first line shown stays first either way.
+    keepTopLine([&] { QTextEdit::resizeEvent(event); });
+}
+
 void Viewer::followLink(const QString& href) {
     if (href.startsWith(QLatin1Char('#')))
         goToAnchor(href.mid(1));
@@ -243,8 +377,15 @@ bool Viewer::goToAnchor(const QString& name) {
     }
     if (position < 0)
         return false;
+    cancelPending();
+    emit jumping();
     QTextCursor cursor(document());
     cursor.setPosition(position);
+    // Back from a note, its mark is read in the text around it.
+    if (name.startsWith(kFootnoteReference)) {
+        revealInContext(*this, cursor);
+        return true;
+    }
     setTextCursor(cursor);
     ensureCursorVisible();
     // Its line at the top, as far from the edge as the chapter's first line is.

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "contents/TopLine.h"
+
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QTextDocument;
 
@@ -44,11 +48,26 @@ public:
     void loadMore(qsizetype bytes);
 
     // Puts the caret on the text an anchor of that name marks (a bookmark, a footnote's mark or
-    // its note) and scrolls it to the top; the rest of a chapter still loading is built first
-    // when the anchor is not there yet. False when the chapter has no such anchor.
+    // its note) and scrolls it to the top, or a footnote's mark to a third down the view, with
+    // the text it belongs to above it; the rest of a chapter still loading is built first when
+    // the anchor is not there yet. False when the chapter has no such anchor.
     bool goToAnchor(const QString& name);
 
+    // The first line shown.
+    TopLine topLine() const;
+    // Shows `line` as the first line; in a chapter still being built that has not reached it
+    // yet, once it has (unless the reader has moved on by then).
+    void showTopLine(const TopLine& line);
+    // Runs `relayout`, anything that lays the chapter out again, and puts the first line shown
+    // before it back at the top.
+    void keepTopLine(const std::function<void()>& relayout);
+
 signals:
+    // The view is about to jump within the chapter (to a mark, its start or its end); the place
+    // it leaves is still shown.
+    void jumping();
+    // Another document is about to be shown; the one before still is.
+    void replacing();
     // Another document is shown; the one before may be gone.
     void documentShown();
     // The chapter being built from the event loop is complete.
@@ -62,9 +81,21 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Moves the caret to the first line shown when the view has been moved away from it, so
+    // that paging goes on from what the reader sees.
+    void caretIntoView(bool keepAnchor);
+    // What the reader asked for and the chapter being built has not reached yet.
+    enum class Pending { None, Line, End };
+    void settlePending();
+    // Scrolls `line` back to the top, and takes it for the first line shown from there on.
+    void putBack(const TopLine& line);
+    void cancelPending();
     void stopLoading();
+    // The chapter is complete.
+    void finished();
     void loadSlice();
     void updateScrollBarEnabled();
     void updateHorizontalBar();
@@ -76,6 +107,12 @@ private:
     QTimer loadTimer_;
     qint64 buildNanoseconds_ = 0; // how long the next slice builds
     QString pressedLink_;          // under the mouse when its button went down
+
+    mutable std::optional<TopLine> topLine_; // until the view is scrolled
+    bool restoring_ = false;                 // the view is put back, not scrolled by the reader
+    Pending pending_ = Pending::None;
+    TopLine pendingLine_;
+    bool pendingSelects_ = false; // Shift+Ctrl+End: the selection goes to the end
 };
 
 } // namespace karnowex::contents

@@ -64,10 +64,10 @@ BookSearch::~BookSearch() {
     searcher_.join();
 }
 
-void BookSearch::search(const QString& foldedQuery) {
+void BookSearch::search(const Query& query) {
     {
         const std::lock_guard lock(mutex_);
-        query_ = foldedQuery;
+        query_ = query;
         latest_ = ++generation_;
     }
     wake_.notify_all();
@@ -113,7 +113,7 @@ void BookSearch::answerQueries() {
     quint64 lastAnswered = 0;
     int answeredWith = -1; // how many chapters were indexed for the last answer
     for (;;) {
-        QString query;
+        Query query;
         quint64 generation = 0;
         std::array<std::shared_ptr<const ChapterText>, kChapters + 1> chapters;
         int indexed = 0;
@@ -142,8 +142,11 @@ void BookSearch::answerQueries() {
             if (!chapters[static_cast<size_t>(n)] || query.isEmpty())
                 continue;
             auto& starts = matches->starts[static_cast<size_t>(n)];
+            const ChapterText& text = *chapters[static_cast<size_t>(n)];
             try {
-                starts = findAll(chapters[static_cast<size_t>(n)]->folded.text, query);
+                starts = findAll(text.folded.text, query, [&](qint32 i) {
+                    return text.plain[text.folded.origin[static_cast<size_t>(i)]];
+                });
             } catch (const std::exception&) {
                 starts.clear();
             }

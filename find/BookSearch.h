@@ -1,6 +1,7 @@
 #pragma once
 
 #include "find/ChapterText.h"
+#include "find/Matcher.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,7 @@ inline constexpr int kChapters = 28;
 
 // Where one query occurs in the book, by chapter.
 struct BookMatches {
-    QString query; // folded
+    Query query;
     // Indexed by the chapter's number (1 for "DOC_1"): the folded offset of each match.
     std::array<std::vector<qint32>, kChapters + 1> starts;
     qint64 total = 0;
@@ -43,8 +44,8 @@ public:
     explicit BookSearch(const platform::Environment& env, QObject* parent = nullptr);
     ~BookSearch() override;
 
-    // Searches for a folded query; `answered` follows on the UI thread.
-    void search(const QString& foldedQuery);
+    // Searches for a query; `answered` follows on the UI thread.
+    void search(const Query& query);
 
     // A chapter's text, once indexed; null before (or when it has none).
     std::shared_ptr<const ChapterText> chapter(int number) const;
@@ -63,7 +64,7 @@ private:
     int indexedCount_ = 0;
     std::vector<int> order_; // chapters by size, largest first
     std::atomic<int> nextToIndex_{0};
-    QString query_;
+    Query query_;
     quint64 generation_ = 0; // of query_
     bool stopping_ = false;
     std::atomic<quint64> latest_{0};

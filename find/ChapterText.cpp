@@ -13,19 +13,35 @@ namespace {
 // About this many characters of context each side, cut at a word's edge.
 constexpr qsizetype kContext = 40;
 
-// White space and pictures read as single spaces; the edges stay, so words keep apart.
+bool isLineEnd(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// White space and pictures read as single spaces, the edges kept so words keep apart; a run
+// with a line's end in it (between paragraphs, and between a table's cells) as " · ", so the
+// cells of a row do not run together.
 QString oneLine(QStringView text) {
     QString line;
     line.reserve(text.size());
-    bool space = false;
-    for (const QChar c : text) {
-        const bool blank = c.isSpace() || c == QChar::ObjectReplacementCharacter;
-        if (!blank)
-            line += c;
-        else if (!space)
+    enum { None, Space, Break } pending = None;
+    const auto flush = [&] {
+        if (pending == Break)
+            line += QString::fromUtf8(" \u00B7 ");
+        else if (pending == Space)
             line += u' ';
-        space = blank;
+        pending = None;
+    };
+    for (const QChar c : text) {
+        if (isLineEnd(c))
+            pending = Break;
+        else if (c.isSpace() || c == QChar::ObjectReplacementCharacter)
+            pending = std::max(pending, Space);
+        else {
+            flush();
+            line += c;
+        }
     }
+    flush();
     return line.toHtmlEscaped();
 }
 

@@ -1,16 +1,17 @@
 #include "find/FindBar.h"
 
+#include "find/ElidedLabel.h"
 #include "find/FindTarget.h"
 #include "find/MatchList.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace karnowex::find {
 
@@ -30,54 +31,81 @@ QToolButton* button(QWidget* parent, const QString& tip) {
     return b;
 }
 
+QToolButton* option(QWidget* parent, const QString& tip) {
+    QToolButton* b = button(parent, tip);
+    b->setCheckable(true);
+    return b;
+}
+
+const QString kSeparator = QString::fromUtf8(" \u00B7 ");
+
 } // namespace
 
 FindBar::FindBar(FindTarget& target, QWidget* focusBack, QWidget* parent)
     : QWidget(parent), target_(target), focusBack_(focusBack), field_(new QLineEdit(this)),
       list_(button(this, "Chapters with matches (Down)")),
       previous_(button(this, "Previous match (Shift+Enter, Shift+F3)")),
-      next_(button(this, "Next match (Enter, F3)")), status_(new QLabel(this)),
-      close_(button(this, "Close (Esc)")), matches_(new MatchList(target, this)) {
+      next_(button(this, "Next match (Enter, F3)")), matchCase_(option(this, "Match case (Alt+C)")),
+      wholeWords_(option(this, "Whole words (Alt+W)")), status_(new ElidedLabel(this)),
+      place_(new ElidedLabel(this)), close_(button(this, "Close (Esc)")),
+      matches_(new MatchList(target, this)) {
     setObjectName("FindBar");
     field_->setObjectName("FindField");
     field_->setPlaceholderText("Find in the book");
     field_->setClearButtonEnabled(true);
-    field_->setMinimumWidth(200);
     field_->installEventFilter(this);
     list_->setArrowType(Qt::DownArrow);
     previous_->setArrowType(Qt::UpArrow);
     next_->setArrowType(Qt::DownArrow);
     previous_->setText("Previous");
     next_->setText("Next");
-    previous_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    next_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    matchCase_->setObjectName("FindMatchCase");
+    wholeWords_->setObjectName("FindWholeWords");
     close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     status_->setObjectName("FindStatus");
-    status_->setTextFormat(Qt::PlainText);
-    // A long status is cut rather than widening the window.
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    status_->setMinimumWidth(0);
+    place_->setObjectName("FindPlace");
+    // The counts keep their width; where the step went gives way first.
+    status_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    place_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(4);
-    layout->addWidget(field_);
-    layout->addWidget(list_);
-    layout->addWidget(previous_);
-    layout->addWidget(next_);
-    layout->addSpacing(8);
-    layout->addWidget(status_, 1);
-    layout->addWidget(close_);
+    layout->setSpacing(2);
+    for (QHBoxLayout*& row : rows_) {
+        row = new QHBoxLayout;
+        row->setSpacing(4);
+        layout->addLayout(row);
+    }
+    // The least width of each shape, measured once with a status of a typical length, the
+    // style's own sizes of the buttons in place.
+    ensurePolished();
+    status_->setText("1 of 17 in this chapter" + kSeparator + "240 in 9 chapters");
+    arrange(Shape::Wide);
+    wide_ = layout->sizeHint().width();
+    status_->setText("1 of 17 in this chapter");
+    arrange(Shape::Compact);
+    compact_ = layout->sizeHint().width();
+    arrange(Shape::TwoRows);
+    least_ = layout->minimumSize().width();
+    status_->clear();
+    arrange(Shape::Wide);
 
-    connect(field_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { target_.findIncremental(text); });
-    connect(list_, &QToolButton::clicked, this, &FindBar::openList);
+    connect(field_, &QLineEdit::textChanged, this, &FindBar::findAsTyped);
+    for (QToolButton* b : {matchCase_, wholeWords_})
+        connect(b, &QToolButton::toggled, this, &FindBar::findAsTyped);
+    connect(list_, &QToolButton::clicked, this, [this] { openList(); });
     connect(previous_, &QToolButton::clicked, this, [this] { step(false); });
     connect(next_, &QToolButton::clicked, this, [this] { step(true); });
     connect(close_, &QToolButton::clicked, this, &FindBar::close);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &FindBar::close);
+    const auto key = [this](QKeySequence keys, Qt::ShortcutContext context, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(context);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::Key_Escape), Qt::WidgetWithChildrenShortcut, [this] { close(); });
+    // Anywhere in the window while the bar shows.
+    key(QKeySequence(Qt::ALT | Qt::Key_C), Qt::WindowShortcut, [this] { matchCase_->toggle(); });
+    key(QKeySequence(Qt::ALT | Qt::Key_W), Qt::WindowShortcut, [this] { wholeWords_->toggle(); });
     target_.onStatus = [this](const FindStatus& status) { showStatus(status); };
     hide();
 }
@@ -86,14 +114,24 @@ FindBar::~FindBar() {
     target_.onStatus = nullptr;
 }
 
-void FindBar::open() {
+FindOptions FindBar::options() const {
+    return {matchCase_->isChecked(), wholeWords_->isChecked()};
+}
+
+void FindBar::findAsTyped() {
+    target_.findIncremental(field_->text(), options());
+}
+
+void FindBar::open(const QString& seed) {
     const bool wasHidden = isHidden();
     show();
     field_->setFocus(Qt::ShortcutFocusReason);
-    field_->selectAll();
+    if (!seed.isEmpty() && seed != field_->text())
+        field_->setText(seed); // found as typed
     // Reopened with the last query in the field: it is found again, ready to be typed over.
-    if (wasHidden && !field_->text().isEmpty())
-        target_.findIncremental(field_->text());
+    else if (wasHidden && !field_->text().isEmpty())
+        findAsTyped();
+    field_->selectAll();
 }
 
 void FindBar::close() {
@@ -105,13 +143,17 @@ void FindBar::close() {
 }
 
 void FindBar::step(bool forward) {
-    if (isHidden())
-        return open();
-    target_.findStep(forward);
+    if (!isHidden())
+        return target_.findStep(forward);
+    show();
+    field_->setFocus(Qt::ShortcutFocusReason);
+    field_->selectAll();
+    if (!field_->text().isEmpty())
+        target_.findAgain(field_->text(), options(), forward);
 }
 
-void FindBar::openList() {
-    matches_->popUp(field_);
+void FindBar::openList(bool fromEnd) {
+    matches_->popUp(field_, fromEnd);
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
@@ -123,7 +165,8 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
             step(!(key->modifiers() & Qt::ShiftModifier));
             return true;
         case Qt::Key_Down:
-            openList();
+        case Qt::Key_Up:
+            openList(key->key() == Qt::Key_Up);
             return true;
         default:
             break;
@@ -132,30 +175,109 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+FindBar::Shape FindBar::shapeFor(int width) const {
+    if (width >= wide_)
+        return Shape::Wide;
+    return width >= compact_ ? Shape::Compact : Shape::TwoRows;
+}
+
+QSize FindBar::minimumSizeHint() const {
+    return {least_, QWidget::minimumSizeHint().height()};
+}
+
+void FindBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const Shape shape = shapeFor(width());
+    if (shape != shape_)
+        arrange(shape);
+}
+
+void FindBar::arrange(Shape shape) {
+    shape_ = shape;
+    QWidget* const all[] = {field_,      list_,   previous_, next_, matchCase_,
+                            wholeWords_, status_, place_,    close_};
+    for (QWidget* w : all)
+        for (QHBoxLayout* row : rows_)
+            row->removeWidget(w);
+    for (QHBoxLayout* row : rows_)
+        while (QLayoutItem* item = row->takeAt(0))
+            delete item; // spacings
+    const bool words = shape == Shape::Wide;
+    for (QToolButton* b : {previous_, next_})
+        b->setToolButtonStyle(words ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    matchCase_->setText(words ? "Match case" : "Aa");
+    wholeWords_->setText(words ? "Whole words" : "ab");
+    QFont underlined = font();
+    underlined.setUnderline(!words);
+    wholeWords_->setFont(underlined);
+    const QFontMetrics metrics(font());
+    field_->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('x')) *
+                            (shape == Shape::TwoRows ? 8 : 16));
+    // In a row of its own the field takes the row; beside the rest it keeps its width.
+    field_->setSizePolicy(shape == Shape::TwoRows ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                          QSizePolicy::Fixed);
+
+    QHBoxLayout* first = rows_[0];
+    QHBoxLayout* rest = shape == Shape::TwoRows ? rows_[1] : rows_[0];
+    first->addWidget(field_, shape == Shape::TwoRows ? 1 : 0);
+    for (QWidget* w : {list_, previous_, next_})
+        first->addWidget(w);
+    if (shape == Shape::TwoRows)
+        first->addWidget(close_);
+    else
+        rest->addSpacing(4);
+    rest->addWidget(matchCase_);
+    rest->addWidget(wholeWords_);
+    rest->addSpacing(8);
+    rest->addWidget(status_);
+    rest->addWidget(place_, 1);
+    if (shape != Shape::TwoRows)
+        rest->addWidget(close_);
+}
+
 QString FindBar::statusText(const FindStatus& status) {
     if (!status.active)
         return {};
     if (status.complete && status.inBook == 0)
         return "Not found";
-    QString text;
-    if (status.chapterShown) {
+    QStringList parts;
+    if (status.chapterShown && status.chapterCounted) {
         if (status.current > 0)
-            text = count(status.current) + " of " + count(status.inChapter) + " in this chapter";
+            parts << count(status.current) + " of " + count(status.inChapter) + " in this chapter";
         else
-            text = (status.inChapter > 0 ? count(status.inChapter) : QString("None")) +
-                   " in this chapter";
-        text += QString::fromUtf8(" \u00B7 ");
+            parts << (status.inChapter > 0 ? count(status.inChapter) : QString("None")) +
+                         " in this chapter";
     }
-    text +=
-        count(status.inBook) +
-        (status.chapters == 1 ? " in 1 chapter" : " in " + count(status.chapters) + " chapters");
+    if (status.bookCounted)
+        parts << count(status.inBook) + (status.chapters == 1
+                                             ? " in 1 chapter"
+                                             : " in " + count(status.chapters) + " chapters");
+    QString text = parts.join(kSeparator);
+    // A count that may still grow is not shown at all: only that the book is being searched.
     if (!status.complete)
-        text += QString::fromUtf8(", searching\u2026");
+        text = text.isEmpty() ? QString::fromUtf8("searching\u2026")
+                              : text + QString::fromUtf8(", searching\u2026");
     return text;
+}
+
+QString FindBar::placeText(const FindStatus& status) {
+    if (!status.active)
+        return {};
+    QStringList parts;
+    if (!status.entered.isEmpty())
+        parts << status.entered;
+    if (status.wrapped == FindStatus::Wrap::ToStart)
+        parts << "from the start of the book";
+    else if (status.wrapped == FindStatus::Wrap::ToEnd)
+        parts << "from the end of the book";
+    return parts.join(kSeparator);
 }
 
 void FindBar::showStatus(const FindStatus& status) {
     status_->setText(statusText(status));
+    const QString place = placeText(status);
+    // Empty, it still holds the room after the counts, so the field keeps its width.
+    place_->setText(place.isEmpty() ? QString() : QString::fromUtf8("\u00B7 ") + place);
     const bool notFound = status.active && status.complete && status.inBook == 0;
     // The field turns pink when the whole book has nothing, as find fields do.
     QPalette palette = field_->palette();

@@ -23,7 +23,7 @@ FindInBook::FindInBook(QWidget& window, const platform::Environment& env, QTreeW
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { bar_->open(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { bar_->open(target_->selectionToFind()); });
     key(QKeySequence(Qt::Key_F3), [this] { bar_->step(true); });
     key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { bar_->step(false); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "find/Matcher.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -14,7 +16,13 @@ struct FindStatus {
     qint64 inChapter = 0;
     qint64 inBook = 0;
     int chapters = 0;
-    bool complete = true; // the whole book has been searched
+    bool complete = true;       // the whole book has been searched and no step is on its way
+    bool bookCounted = true;    // inBook and chapters are final (else more chapters may add)
+    bool chapterCounted = true; // inChapter is final (else more of the chapter may add)
+    // Where the last step went: the caption of the chapter it entered, and whether it went
+    // round the end of the book to the start (or, stepping back, round the start to the end).
+    QString entered;
+    enum class Wrap { None, ToStart, ToEnd } wrapped = Wrap::None;
 };
 
 // A chapter that has matches, for the list of where they are.
@@ -31,15 +39,21 @@ class FindTarget {
 public:
     virtual ~FindTarget() = default;
 
-    // The field changed: find the first match at or after the top of what is on screen.
-    virtual void findIncremental(const QString& query) = 0;
+    // The field or an option changed: find the first match at or after the top of what is on
+    // screen (or at the reader's own selection, when it is on screen).
+    virtual void findIncremental(const QString& query, FindOptions options) = 0;
     // Enter, F3 or a button: the next (or previous) match, crossing chapters.
     virtual void findStep(bool forward) = 0;
+    // A step reopened the closed bar: the query is found again and the step goes on from the
+    // match the bar closed on, as long as the reader has not moved the caret since.
+    virtual void findAgain(const QString& query, FindOptions options, bool forward) = 0;
     // The bar closed: no highlights, no query.
     virtual void clearFind() = 0;
     virtual std::vector<ChapterMatches> chaptersWithMatches() const = 0;
     // Shows the chapter of a contents entry at its first match.
     virtual void showFirstMatch(int entry) = 0;
+    // What the reader has selected, when it is text of one line to look for; else empty.
+    virtual QString selectionToFind() const = 0;
 
     // Called whenever what the status shows changes.
     std::function<void(const FindStatus&)> onStatus;

@@ -97,6 +97,17 @@ FoldedText fold(QStringView text) {
     return folded;
 }
 
+QChar caseKept(QChar c) {
+    const char16_t u = c.unicode();
+    if (kindOf(u) == Kind::Space)
+        return u' ';
+    if (u == 0x0401) // Ё
+        return QChar(0x0415);
+    if (u == 0x0451) // ё
+        return QChar(0x0435);
+    return c;
+}
+
 QString foldQuery(QStringView query) {
     return fold(query).text;
 }

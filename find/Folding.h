@@ -37,4 +37,8 @@ private:
 FoldedText fold(QStringView text);
 QString foldQuery(QStringView query);
 
+// A character as a case-sensitive find compares it: its case kept, but ё read as е (Ё as Е)
+// and any white space as a plain space, as in the folded text.
+QChar caseKept(QChar c);
+
 } // namespace karnowex::find

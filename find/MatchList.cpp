@@ -2,6 +2,7 @@
 
 #include "find/FindTarget.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,11 +29,13 @@ MatchList::MatchList(FindTarget& target, QWidget* parent)
     layout->addWidget(list_);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->installEventFilter(this);
     connect(list_, &QListWidget::itemActivated, this, &MatchList::choose);
     connect(list_, &QListWidget::itemClicked, this, &MatchList::choose);
 }
 
-void MatchList::popUp(QWidget* anchor) {
+void MatchList::popUp(QWidget* anchor, bool fromEnd) {
+    anchor_ = anchor;
     list_->clear();
     const QLocale english(QLocale::English);
     for (const ChapterMatches& chapter : target_.chaptersWithMatches()) {
@@ -54,7 +57,7 @@ void MatchList::popUp(QWidget* anchor) {
         auto* item = new QListWidgetItem("No chapter has a match", list_);
         item->setFlags(Qt::NoItemFlags);
     }
-    list_->setCurrentRow(0);
+    list_->setCurrentRow(fromEnd ? list_->count() - 1 : 0);
     int height = 4;
     for (int row = 0; row < std::min(list_->count(), kMostRowsShown); ++row)
         height += list_->sizeHintForRow(row);
@@ -67,6 +70,47 @@ void MatchList::popUp(QWidget* anchor) {
     move(at);
     show();
     list_->setFocus();
+}
+
+bool MatchList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != list_ || event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Up:
+        // Up from the first row goes back to the field.
+        if (list_->currentRow() > 0)
+            return false;
+        backToField();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Shift: // on its own, before a letter or Shift+Enter
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return false;
+    default:
+        break;
+    }
+    // Typing goes on in the field; the list, of the query before, goes.
+    backToField();
+    if (anchor_)
+        QCoreApplication::sendEvent(anchor_, event);
+    return true;
+}
+
+void MatchList::backToField() {
+    hide();
+    if (anchor_)
+        anchor_->setFocus(Qt::PopupFocusReason);
 }
 
 void MatchList::choose(QListWidgetItem* item) {

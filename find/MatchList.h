@@ -18,15 +18,22 @@ class MatchList : public QFrame {
 public:
     MatchList(FindTarget& target, QWidget* parent);
 
-    // Fills the list from the target and shows it just above `anchor`.
-    void popUp(QWidget* anchor);
+    // Fills the list from the target and shows it just above `anchor` (the find field), its
+    // first row current or, `fromEnd`, its last. Keys that do not move through the list go on
+    // to the field, as in a completer's list.
+    void popUp(QWidget* anchor, bool fromEnd = false);
     QListWidget& list() { return *list_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void choose(QListWidgetItem* item);
+    void backToField();
 
     FindTarget& target_;
     QListWidget* list_;
+    QWidget* anchor_ = nullptr;
 };
 
 } // namespace karnowex::find

@@ -46,4 +46,8 @@ int ShownText::endOf(qint32 start, qint32 length) const {
     return folded_.origin.at(static_cast<size_t>(start + length - 1)) + 1;
 }
 
+QChar ShownText::originalAt(qint32 i) const {
+    return document_ ? document_->characterAt(positionOf(i)) : QChar();
+}
+
 } // namespace karnowex::find

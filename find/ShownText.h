@@ -28,6 +28,8 @@ public:
     // The document positions of folded[start, start + length).
     int positionOf(qint32 start) const;
     int endOf(qint32 start, qint32 length) const;
+    // The document's character that folded[i] came from.
+    QChar originalAt(qint32 i) const;
 
 private:
     const QTextDocument* document_ = nullptr;

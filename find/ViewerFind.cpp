@@ -1,8 +1,10 @@
 #include "find/ViewerFind.h"
 
 #include "contents/ContentsTable.h"
+#include "contents/Reveal.h"
 #include "contents/Viewer.h"
 #include "find/BookSearch.h"
+#include "find/MatchMarks.h"
 #include "find/Matcher.h"
 
 #include <QElapsedTimer>
@@ -53,7 +55,8 @@ QTextCharFormat highlight(bool current) {
 
 ViewerFind::ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& viewer,
                        QObject* parent)
-    : QObject(parent), search_(search), tree_(tree), viewer_(viewer) {
+    : QObject(parent), search_(search), tree_(tree), viewer_(viewer),
+      marks_(new MatchMarks(viewer)) {
     connect(&viewer_, &contents::Viewer::documentShown, this, &ViewerFind::documentShown);
     seekTimer_.setSingleShot(true);
     seekTimer_.setInterval(0);
@@ -76,13 +79,17 @@ ViewerFind::~ViewerFind() = default;
 
 void ViewerFind::documentShown() {
     // Another chapter chosen by the user ends a step on its way; one the step chose goes on.
-    if (!navigating_)
+    if (!navigating_) {
         stopSeeking();
+        entered_.clear();
+        wrapped_ = FindStatus::Wrap::None;
+    }
     documentChanged_ = true;
     shown_ = ShownText();
     shownStarts_.clear();
     searchedTo_ = 0;
     current_ = -1;
+    marks_->clear();
 }
 
 void ViewerFind::treeChanged() {
@@ -98,16 +105,36 @@ void ViewerFind::treeChanged() {
     report();
 }
 
-void ViewerFind::findIncremental(const QString& query) {
+void ViewerFind::setQuery(const QString& query, FindOptions options) {
     stopSeeking();
     fruitless_ = 0;
-    query_ = foldQuery(query);
+    entered_.clear();
+    wrapped_ = FindStatus::Wrap::None;
+    query_ = makeQuery(query, options);
     book_.reset();
     pending_ = Pending::None;
     current_ = -1;
     shownStarts_.clear();
     searchedTo_ = 0;
+    marks_->clear();
     search_.search(query_);
+}
+
+int ViewerFind::searchFrom() const {
+    const int top = viewer_.cursorForPosition(QPoint(0, 0)).position();
+    const QTextCursor cursor = viewer_.textCursor();
+    if (!cursor.hasSelection() || ownsSelection())
+        return top;
+    const int bottom =
+        viewer_.cursorForPosition(QPoint(viewer_.viewport()->width(), viewer_.viewport()->height()))
+            .position();
+    const int start = cursor.selectionStart();
+    return start >= top && start <= bottom ? start : top;
+}
+
+void ViewerFind::findIncremental(const QString& query, FindOptions options) {
+    const int from = searchFrom();
+    setQuery(query, options);
     if (query_.isEmpty()) {
         clearFind();
         return;
@@ -116,9 +143,8 @@ void ViewerFind::findIncremental(const QString& query) {
         // Only what is built so far: the rest of a long chapter would keep the keystroke
         // waiting. Enter goes on from there.
         searchShown();
-        const int top = viewer_.cursorForPosition(QPoint(0, 0)).position();
-        const qint32 from = shown_.foldedAt(top);
-        const auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), from);
+        const qint32 folded = shown_.foldedAt(from);
+        const auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), folded);
         if (at != shownStarts_.end())
             select(at - shownStarts_.begin());
         else if (!shownStarts_.empty() && shown_.complete())
@@ -130,7 +156,41 @@ void ViewerFind::findIncremental(const QString& query) {
     report();
 }
 
+void ViewerFind::findAgain(const QString& query, FindOptions options, bool forward) {
+    const QTextCursor cursor = viewer_.textCursor();
+    const bool unmoved = closed_.document && closed_.document == viewer_.document() &&
+                         !cursor.hasSelection() && cursor.position() == closed_.caret;
+    const int matchStart = closed_.matchStart;
+    setQuery(query, options);
+    if (query_.isEmpty())
+        return clearFind();
+    if (shownChapter_ != 0 && unmoved) {
+        searchShown();
+        // The match closed on is selected again, quietly, so the step goes on from it.
+        const auto at =
+            std::lower_bound(shownStarts_.begin(), shownStarts_.end(), shown_.foldedAt(matchStart));
+        if (at != shownStarts_.end() && shown_.positionOf(*at) == matchStart) {
+            QTextCursor match(viewer_.document());
+            match.setPosition(matchStart);
+            match.setPosition(shown_.endOf(*at, static_cast<qint32>(query_.folded.size())),
+                              QTextCursor::KeepAnchor);
+            current_ = at - shownStarts_.begin();
+            currentPosition_ = matchStart;
+            viewer_.setTextCursor(match);
+        }
+    }
+    findStep(forward);
+}
+
 void ViewerFind::findStep(bool forward) {
+    if (seeking_ == kNotSeeking) {
+        entered_.clear();
+        wrapped_ = FindStatus::Wrap::None;
+    }
+    stepOn(forward);
+}
+
+void ViewerFind::stepOn(bool forward) {
     if (query_.isEmpty())
         return;
     if (seeking_ != kNotSeeking) {
@@ -172,6 +232,8 @@ void ViewerFind::findStep(bool forward) {
     const int entry = nextEntryWithMatches(from, forward);
     if (entry < 0)
         return report();
+    if (forward ? entry <= from : entry >= from)
+        wrapped_ = forward ? FindStatus::Wrap::ToStart : FindStatus::Wrap::ToEnd;
     if (entry == shownEntry_ && shownChapter_ != 0) {
         // The only chapter with matches: round again within it.
         seek(forward ? 0 : kLast);
@@ -181,15 +243,24 @@ void ViewerFind::findStep(bool forward) {
 }
 
 void ViewerFind::clearFind() {
+    closed_ = {};
+    if (ownsSelection()) {
+        closed_.document = viewer_.document();
+        closed_.matchStart = viewer_.textCursor().selectionStart();
+        closed_.caret = viewer_.textCursor().position();
+    }
     stopSeeking();
-    query_.clear();
+    entered_.clear();
+    wrapped_ = FindStatus::Wrap::None;
+    query_ = {};
     book_.reset();
     pending_ = Pending::None;
     current_ = -1;
     shownStarts_.clear();
     searchedTo_ = 0;
-    search_.search(QString());
+    search_.search(query_);
     viewer_.setExtraSelections({});
+    marks_->clear();
     if (viewer_.textCursor().hasSelection()) {
         QTextCursor cursor = viewer_.textCursor();
         cursor.clearSelection();
@@ -217,7 +288,7 @@ std::vector<ChapterMatches> ViewerFind::chaptersWithMatches() const {
         if (const auto text = search_.chapter(chapter)) {
             const auto& origin = text->folded.origin;
             const size_t first = static_cast<size_t>(starts.front());
-            const size_t last = first + static_cast<size_t>(query_.size()) - 1;
+            const size_t last = first + static_cast<size_t>(query_.folded.size()) - 1;
             if (last < origin.size())
                 matches.firstMatch = snippet(text->plain, origin[first], origin[last] + 1);
         }
@@ -243,7 +314,7 @@ void ViewerFind::answered(std::shared_ptr<const BookMatches> matches) {
     if (pending_ != Pending::None && book_->complete) {
         const bool forward = pending_ == Pending::Forward;
         pending_ = Pending::None;
-        findStep(forward);
+        stepOn(forward);
     }
 }
 
@@ -257,7 +328,7 @@ void ViewerFind::searchShown() {
     }
     shown_.catchUp(viewer_.document(), !viewer_.isLoading());
     const QString& text = shown_.folded().text;
-    const auto length = static_cast<qint32>(query_.size());
+    const auto length = static_cast<qint32>(query_.folded.size());
     if (length == 0 || text.size() <= searchedTo_)
         return;
     // A match may end in what was just added, so the search starts a query's length back, but
@@ -266,7 +337,8 @@ void ViewerFind::searchShown() {
     if (!shownStarts_.empty())
         from = std::max(from, shownStarts_.back() + length);
     if (from < text.size())
-        for (const qint32 start : findAll(QStringView(text).sliced(from), query_))
+        for (const qint32 start : findAll(QStringView(text).sliced(from), query_,
+                                          [&](qint32 i) { return shown_.originalAt(from + i); }))
             shownStarts_.push_back(from + start);
     searchedTo_ = static_cast<qint32>(text.size());
 }
@@ -290,15 +362,27 @@ void ViewerFind::stopSeeking() {
 
 void ViewerFind::select(qsizetype match) {
     const qint32 start = shownStarts_[static_cast<size_t>(match)];
-    const auto length = static_cast<qint32>(query_.size());
+    const auto length = static_cast<qint32>(query_.folded.size());
     QTextCursor cursor(viewer_.document());
     cursor.setPosition(shown_.positionOf(start));
     cursor.setPosition(shown_.endOf(start, length), QTextCursor::KeepAnchor);
     current_ = match;
     currentPosition_ = cursor.selectionStart();
     fruitless_ = 0;
-    viewer_.setTextCursor(cursor);
-    viewer_.ensureCursorVisible();
+    // A third down the view, with what leads up to it, rather than against the bar.
+    contents::revealInContext(viewer_, cursor);
+    // A chapter still being built may end too soon after the match for the view to go down that
+    // far: a little more of it is built, until it can.
+    const QScrollBar& bar = *viewer_.verticalScrollBar();
+    QTextCursor first(cursor);
+    first.setPosition(cursor.selectionStart());
+    for (int i = 0;
+         i < kMostBuildsToReveal && viewer_.isLoading() && bar.value() == bar.maximum() &&
+         viewer_.cursorRect(first).top() > viewer_.viewport()->height() / 2;
+         ++i) {
+        buildMore();
+        contents::revealInContext(viewer_, cursor);
+    }
     refreshHighlights();
     report();
 }
@@ -309,6 +393,7 @@ void ViewerFind::goToEntry(int entry, bool first) {
         return;
     if (QTreeWidgetItem* section = item->parent())
         section->setExpanded(true);
+    entered_ = item->text(0);
     navigating_ = true;
     tree_.setCurrentItem(item);
     navigating_ = false;
@@ -362,7 +447,7 @@ void ViewerFind::seekSlice() {
     // Built to its end without another match: on to the next chapter, unless the index and the
     // viewer disagree about every chapter, which would send the step round the book for ever.
     if (!seek(match) && ++fruitless_ <= kEntries)
-        findStep(forward);
+        stepOn(forward);
     while (seeking_ == kNotSeeking && !queuedSteps_.empty()) {
         const bool next = queuedSteps_.front();
         queuedSteps_.pop_front();
@@ -408,17 +493,26 @@ void ViewerFind::refreshHighlights() {
     }
     searchShown();
     // What is on screen and a screen either side, so a short scroll finds them there already.
+    // The top is found from a point inside the document: one above it is found by looking
+    // through every paragraph. The bottom is where a match's line falls below: a point there
+    // can fall in a long table, whose cells are looked through one by one.
+    const QScrollBar& bar = *viewer_.verticalScrollBar();
     const int height = viewer_.viewport()->height();
-    const int top = viewer_.cursorForPosition(QPoint(0, -height)).position();
-    const int bottom =
-        viewer_.cursorForPosition(QPoint(viewer_.viewport()->width(), 2 * height)).position();
-    const auto length = static_cast<qint32>(query_.size());
+    const int above = std::min(height, bar.value());
+    const int top = above == 0 ? 0 : viewer_.cursorForPosition(QPoint(0, -above)).position();
+    const auto length = static_cast<qint32>(query_.folded.size());
     auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), shown_.foldedAt(top));
     const bool ours = ownsSelection();
     QList<QTextEdit::ExtraSelection> selections;
     for (; at != shownStarts_.end() && selections.size() < kMostHighlights; ++at) {
         const int position = shown_.positionOf(*at);
-        if (position > bottom)
+        const QTextBlock block = viewer_.document()->findBlock(position);
+        // Not laid out yet: asking where it is would lay out everything up to it.
+        if (!block.layout() || block.layout()->lineCount() == 0)
+            break;
+        QTextCursor where(block);
+        where.setPosition(position);
+        if (viewer_.cursorRect(where).top() > 2 * height)
             break;
         QTextEdit::ExtraSelection selection;
         selection.cursor = QTextCursor(viewer_.document());
@@ -428,6 +522,28 @@ void ViewerFind::refreshHighlights() {
         selections.append(selection);
     }
     viewer_.setExtraSelections(selections);
+    refreshMarks();
+}
+
+void ViewerFind::refreshMarks() {
+    marks_->setMatches(
+        static_cast<qsizetype>(shownStarts_.size()),
+        [this](qsizetype i) { return shown_.positionOf(shownStarts_[static_cast<size_t>(i)]); },
+        ownsSelection() ? current_ : -1);
+}
+
+QString ViewerFind::selectionToFind() const {
+    const QTextCursor cursor = viewer_.textCursor();
+    if (!cursor.hasSelection() || ownsSelection())
+        return {};
+    const QString text = cursor.selectedText();
+    // Of one line: no paragraph's or line's end, no table cell's edge, no picture.
+    for (const QChar c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n' ||
+            c == QChar::ObjectReplacementCharacter || c.unicode() == 0xFDD0 ||
+            c.unicode() == 0xFDD1)
+            return {};
+    return text.trimmed().size() > 0 && text.size() <= kLongestSelectionToFind ? text : QString();
 }
 
 void ViewerFind::report() {
@@ -443,6 +559,11 @@ void ViewerFind::report() {
         status.chapters = book_ ? book_->chapters : 0;
         status.complete =
             book_ && book_->complete && pending_ == Pending::None && seeking_ == kNotSeeking;
+        status.bookCounted = book_ && book_->complete;
+        status.chapterCounted =
+            status.bookCounted || (shown_.complete() && shown_.document() == viewer_.document());
+        status.entered = entered_;
+        status.wrapped = wrapped_;
         if (book_ && shownChapter_ != 0) {
             // The chapter shown counts as the viewer has it.
             status.inBook += status.inChapter - bookCount(shownChapter_);

@@ -3,6 +3,8 @@
 #include "find/FindTarget.h"
 #include "find/ShownText.h"
 
+#include <QPointer>
+
 #include <QObject>
 #include <QTimer>
 #include <deque>
@@ -20,6 +22,7 @@ class Viewer;
 namespace karnowex::find {
 
 class BookSearch;
+class MatchMarks;
 struct BookMatches;
 
 // Finding in the book as the viewer and the contents tree show it. The chapter on display is
@@ -34,19 +37,32 @@ public:
                QObject* parent = nullptr);
     ~ViewerFind() override;
 
-    void findIncremental(const QString& query) override;
+    void findIncremental(const QString& query, FindOptions options) override;
     void findStep(bool forward) override;
+    void findAgain(const QString& query, FindOptions options, bool forward) override;
     void clearFind() override;
     std::vector<ChapterMatches> chaptersWithMatches() const override;
     void showFirstMatch(int entry) override;
+    QString selectionToFind() const override;
+
+    MatchMarks& marks() { return *marks_; }
 
     // The most matches highlighted at once, around what is on screen.
     static constexpr int kMostHighlights = 500;
+    // A longer selection is not what anyone types into a find field.
+    static constexpr qsizetype kLongestSelectionToFind = 200;
 
 private:
     void documentShown();
     void treeChanged();
     void answered(std::shared_ptr<const BookMatches> matches);
+    // A step, or the rest of one on its way (which keeps what the status says of where it went).
+    void stepOn(bool forward);
+    // A new query: everything found for the last one let go of, nothing selected yet.
+    void setQuery(const QString& query, FindOptions options);
+    // The document position where the search of what is shown starts: the reader's own
+    // selection when it is on screen, else the top of what is shown.
+    int searchFrom() const;
     // Folds and searches what the viewer has built of the chapter since last time.
     void searchShown();
     // Builds more of a chapter still loading; false when it is all built.
@@ -64,13 +80,14 @@ private:
     qint64 chapterCount() const;
     bool ownsSelection() const;
     void refreshHighlights();
+    void refreshMarks();
     void report();
 
     BookSearch& search_;
     QTreeWidget& tree_;
     contents::Viewer& viewer_;
 
-    QString query_; // folded
+    Query query_;
     std::shared_ptr<const BookMatches> book_;
     enum class Pending { None, Forward, Backward } pending_ = Pending::None;
 
@@ -85,12 +102,26 @@ private:
     int currentPosition_ = -1;
     bool building_ = false; // more of the chapter is being built to find a match
     static constexpr qsizetype kLast = -2;
+    // Slices built at most to bring a match a third down a chapter still being built; a screen
+    // takes far less than one.
+    static constexpr int kMostBuildsToReveal = 4;
     static constexpr qsizetype kNotSeeking = -1;
     qsizetype seeking_ = kNotSeeking; // the match the chapter is being built up to
     QTimer seekTimer_;
     std::deque<bool> queuedSteps_; // forward or not
     bool navigating_ = false;      // a step is choosing the chapter in the tree
     int fruitless_ = 0;            // chapters a step went to and found nothing in
+    // Where the last step went, for the status: the chapter it entered and the book's end it
+    // went round.
+    QString entered_;
+    FindStatus::Wrap wrapped_ = FindStatus::Wrap::None;
+    // The match the bar closed on, and where that left the caret, so a step that reopens the
+    // bar goes on from it.
+    struct Closed {
+        QPointer<QTextDocument> document;
+        int matchStart = -1, caret = -1;
+    } closed_;
+    MatchMarks* marks_;
 };
 
 } // namespace karnowex::find

@@ -99,7 +99,8 @@ void Zoom::setFactor(double factor) {
         return;
     factor_ = factor;
     zoomed_ = nullptr;
-    apply();
+    // The text grows or shrinks around the first line shown, which stays first.
+    viewer_.keepTopLine([this] { apply(); });
 }
 
 void Zoom::apply() {

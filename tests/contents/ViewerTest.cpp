@@ -1,5 +1,7 @@
 #include "contents/Viewer.h"
 
+#include "rtf/Loader.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -10,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -69,6 +72,35 @@ protected:
         cursor.setPosition(position);
         QRect rect = viewer_.cursorRect(cursor);
         return rect.center() + QPoint(3, 0);
+    }
+    // A chapter of `paragraphs` lines of RTF, shown while the rest of it is built.
+    void showLoading(int paragraphs) {
+        QByteArray rtf = "{\\rtf1 ";
+        for (int i = 0; i < paragraphs; ++i)
+            rtf += "Line " + QByteArray::number(i) + "\\par ";
+        rtf += "The last line.}";
+        auto document = viewer_.newDocument();
+        auto loading = std::make_unique<karnowex::rtf::SlicedLoad>(rtf, *document, 4096);
+        loading->pause();
+        viewer_.showLoading(std::move(document), std::move(loading));
+    }
+    // The block the view's first line belongs to.
+    int topBlock() { return viewer_.cursorForPosition(QPoint(0, 1)).blockNumber(); }
+    // How far the line of `position` is from the top of the view, in heights of that line.
+    double linesFromTop(int position) {
+        QTextCursor cursor(viewer_.document());
+        cursor.setPosition(position);
+        const QRect line = viewer_.cursorRect(cursor);
+        return static_cast<double>(line.top()) / line.height();
+    }
+    void wheel(int notches) {
+        const QPoint centre = viewer_.viewport()->rect().center();
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent event(centre, viewer_.viewport()->mapToGlobal(centre), QPoint(),
+                              QPoint(0, notches < 0 ? 120 : -120), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewer_.viewport(), &event);
+        }
     }
     QScrollBar& across() { return *viewer_.horizontalScrollBar(); }
     QScrollBar& down() { return *viewer_.verticalScrollBar(); }
@@ -256,4 +288,166 @@ TEST_F(ViewerTest, SelectingFromALinkFollowsNothing) {
     QTest::mouseRelease(viewer_.viewport(), Qt::LeftButton, {}, pointAt(8));
     EXPECT_TRUE(viewer_.textCursor().hasSelection());
     EXPECT_EQ(clicked.size(), 0);
+}
+
+TEST_F(ViewerTest, TheFirstLineShownStaysThroughResizesAndTheHorizontalBar) {
+    // Lines that wrap differently at each width, and a table of fixed widths wider than some.
+    auto document = viewer_.newDocument();
+    QTextCursor cursor(document.get());
+    for (int i = 0; i < 200; ++i)
+        cursor.insertText(QStringLiteral("Paragraph %1 with words enough to wrap at a narrow "
+                                         "pane and again at a narrower one.\n")
+                              .arg(i));
+    QTextTableFormat format;
+    format.setColumnWidthConstraints(QList<QTextLength>(3, QTextLength(QTextLength::FixedLength,
+                                                                       200)));
+    cursor.insertTable(3, 3, format);
+    show(std::move(document));
+    viewer_.resize(800, 400);
+    QApplication::processEvents();
+    down().setValue(down().maximum() / 2);
+
+    const struct {
+        const char* name;
+        QSize size;
+        bool bar; // across, for a table 600 wide
+    } cases[] = {
+        {"narrower, the table wider than the pane", {450, 400}, true},
+        {"wider, the table fitting", {800, 400}, false},
+        {"shorter", {800, 250}, false},
+        {"taller and narrower", {500, 600}, true},
+        {"as it was", {800, 400}, false},
+    };
+    for (const auto& c : cases) {
+        const int top = viewer_.cursorForPosition(QPoint(0, 0)).position();
+        ASSERT_GT(top, 0) << c.name;
+        viewer_.resize(c.size);
+        QApplication::processEvents(); // the horizontal bar comes or goes after the layout
+        EXPECT_EQ(across().isVisible(), c.bar) << c.name;
+        EXPECT_LE(std::abs(linesFromTop(top)), 1.0) << c.name;
+    }
+}
+
+TEST_F(ViewerTest, PagingGoesOnFromWhatIsShownAndTheCaretKeysFromTheCaret) {
+    show(lines(400));
+    const int height = viewer_.viewport()->height();
+    const struct {
+        const char* name;
+        int notches;   // of the wheel, down
+        Qt::Key key;
+        bool shift;
+    } cases[] = {
+        {"Page Down after the wheel", 15, Qt::Key_PageDown, false},
+        {"Page Up after the wheel", 30, Qt::Key_PageUp, false},
+        {"Shift+Page Down after the wheel", 15, Qt::Key_PageDown, true},
+    };
+    for (const auto& c : cases) {
+        viewer_.setTextCursor(QTextCursor(viewer_.document()));
+        wheel(c.notches);
+        const int shown = topBlock();
+        ASSERT_GT(shown, 20) << c.name;
+        const int before = down().value();
+        QTest::keyClick(&viewer_, c.key, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        const int moved = down().value() - before;
+        // A page on from the view, not back to the caret at the chapter's start.
+        if (c.key == Qt::Key_PageDown)
+            EXPECT_NEAR(moved, height, height / 4) << c.name;
+        else
+            EXPECT_NEAR(moved, -height, height / 4) << c.name;
+        const QRect caret = viewer_.cursorRect();
+        EXPECT_GE(caret.top(), 0) << c.name;
+        EXPECT_LT(caret.bottom(), height) << c.name;
+        // Shift extends the selection from where the caret was.
+        EXPECT_EQ(viewer_.textCursor().anchor(),
+                  c.shift ? 0 : viewer_.textCursor().position())
+            << c.name;
+    }
+
+    // The caret's own keys move it from where it is, and the view follows it there.
+    viewer_.setTextCursor(QTextCursor(viewer_.document()));
+    wheel(15);
+    QTest::keyClick(&viewer_, Qt::Key_Down);
+    EXPECT_EQ(viewer_.textCursor().blockNumber(), 1);
+    EXPECT_LT(viewer_.cursorRect().bottom(), height);
+}
+
+TEST_F(ViewerTest, CtrlEndWhileTheChapterIsBuiltEndsAtItsLastLine) {
+    QSignalSpy jumps(&viewer_, &Viewer::jumping);
+    showLoading(40000);
+    ASSERT_TRUE(viewer_.isLoading());
+    QTest::keyClick(&viewer_, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(jumps.size(), 1);
+    ASSERT_TRUE(viewer_.isLoading()); // built from the event loop, not at once
+    QSignalSpy loaded(&viewer_, &Viewer::loaded);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(viewer_.textCursor().position(), viewer_.document()->characterCount() - 1);
+    EXPECT_EQ(viewer_.textCursor().block().text(), QStringLiteral("The last line."));
+    const QRect caret = viewer_.cursorRect();
+    EXPECT_GE(caret.top(), 0);
+    EXPECT_LE(caret.bottom(), viewer_.viewport()->height());
+
+    // Shift selects to the end; a key pressed before the end is built cancels the trip.
+    showLoading(40000);
+    QTest::keyClick(&viewer_, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(viewer_.textCursor().anchor(), 0);
+    EXPECT_EQ(viewer_.textCursor().position(), viewer_.document()->characterCount() - 1);
+    showLoading(40000);
+    QTest::keyClick(&viewer_, Qt::Key_End, Qt::ControlModifier);
+    const int builtEnd = viewer_.textCursor().position();
+    QTest::keyClick(&viewer_, Qt::Key_Up);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_LT(viewer_.textCursor().position(), builtEnd);
+
+    QTest::keyClick(&viewer_, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(viewer_.textCursor().position(), 0);
+    EXPECT_EQ(down().value(), 0);
+}
+
+TEST_F(ViewerTest, ALineAskedForIsShownOnceTheChapterReachesIt) {
+    show(lines(400));
+    down().setValue(down().maximum() / 2);
+    const TopLine middle = viewer_.topLine();
+    ASSERT_GT(middle.position, 0);
+
+    showLoading(40000);
+    // Line 30000: a position that its first slice does not reach.
+    const int deep = QStringLiteral("Line 0\n").size() * 10 + QStringLiteral("Line 10\n").size() * 90 +
+                     QStringLiteral("Line 100\n").size() * 900 +
+                     QStringLiteral("Line 1000\n").size() * 9000 +
+                     QStringLiteral("Line 10000\n").size() * 20000;
+    ASSERT_LT(viewer_.document()->characterCount(), deep);
+    viewer_.showTopLine({deep, 0});
+    QSignalSpy loaded(&viewer_, &Viewer::loaded);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(topBlock(), 30000);
+    EXPECT_LE(std::abs(linesFromTop(deep)), 1.0);
+}
+
+TEST_F(ViewerTest, BackFromAFootnoteItsMarkIsShownInTheTextAroundIt) {
+    auto document = lines(0);
+    QTextCursor cursor(document.get());
+    for (int i = 0; i < 150; ++i)
+        cursor.insertText(QStringLiteral("Before %1\n").arg(i));
+    cursor.insertText(QStringLiteral("The text "));
+    const int markPosition = cursor.position();
+    insertLink(cursor, QStringLiteral("1"), QStringLiteral("#footnote-1"),
+               QStringLiteral("footnote-ref-1"));
+    cursor.insertText(QStringLiteral("goes on.\n"));
+    for (int i = 0; i < 200; ++i)
+        cursor.insertText(QStringLiteral("Line %1\n").arg(i));
+    const int notePosition = cursor.position();
+    insertLink(cursor, QStringLiteral("1"), QStringLiteral("#footnote-ref-1"),
+               QStringLiteral("footnote-1"));
+    cursor.insertText(QStringLiteral("The note.\n"));
+    show(std::move(document));
+    QSignalSpy jumps(&viewer_, &Viewer::jumping);
+
+    ASSERT_TRUE(viewer_.goToAnchor(QStringLiteral("footnote-1")));
+    EXPECT_EQ(viewer_.textCursor().position(), notePosition);
+    QTest::mouseClick(viewer_.viewport(), Qt::LeftButton, {}, pointAt(notePosition));
+    EXPECT_EQ(viewer_.textCursor().position(), markPosition);
+    const QRect mark = viewer_.cursorRect();
+    EXPECT_NEAR(mark.top(), viewer_.viewport()->height() / 3, mark.height());
+    EXPECT_EQ(jumps.size(), 2);
 }

@@ -225,6 +225,8 @@ class Walkthrough:
         self.step_find_in_book()
         self.step_wide_table()
         self.step_scale_2()
+        self.step_find_in_context()
+        self.step_find_bar_at_scale_2_on_a_small_screen()
 
     def step_start(self):
         self.start()
@@ -439,6 +441,118 @@ class Walkthrough:
                 self.x.focus(self.window)
                 self.x.key("alt+F4")
                 self.wait_exit("Alt+F4 at scale 2")
+            finally:
+                self.stop()
+                self.x = desktop
+
+    # --- a match in context, the scroll bar's marks, the find bar on a small screen ----------
+
+    def chapter_texts(self):
+        """Each chapter's text as the viewer shows it, by chapter number."""
+        texts = {}
+        for n in range(1, 29):
+            dump = subprocess.run([str(self.rtfdump), str(self.chapter_dir / f"DOC_{n}.rtf")],
+                                  capture_output=True, check=True, timeout=120)
+            texts[n] = dump.stdout.decode("utf-8")
+        return texts
+
+    def rows_of(self, colours, left, top, width, height):
+        """The screen rows of a rectangle that hold any of `colours` ((r, g, b) bytes)."""
+        data = subprocess.run(["import", "-window", "root", "-crop",
+                               f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", "ppm:-"],
+                              env=self.x.env(), capture_output=True, timeout=20,
+                              check=True).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        if not header:
+            raise Failure("import did not give an 8-bit PPM picture")
+        w, h = int(header.group(1)), int(header.group(2))
+        raw = data[header.end():]
+        return [top + y for y in range(h)
+                if any(raw[(y * w + x) * 3:(y * w + x) * 3 + 3] in colours for x in range(w))]
+
+    def step_find_in_context(self):
+        # Numbers type reliably. One that occurs once in the book, in the middle of a long
+        # chapter: Enter from the start goes there and shows it a third down the viewer. Then
+        # one that occurs a few dozen times there: marks of them down the scroll bar.
+        texts = self.chapter_texts()
+        book = "\n".join(folded(t) for t in texts.values())
+        target = None
+        for n in sorted(texts, key=lambda n: -len(texts[n])):
+            text = folded(texts[n])
+            if len(text) < 100_000:
+                break
+            for found in re.finditer(r"\d+\.\d+\.\d+", text[len(text) // 3:len(text) // 2]):
+                word = found.group(0)
+                if len(word) >= 6 and book.count(word) == 1:
+                    target = (n, word)
+                    break
+            if target:
+                break
+        if not target:
+            raise Failure("no number of the book is once in the middle of a long chapter")
+        chapter, word = target
+        text = folded(texts[chapter])
+        counts = {w: text.count(w) for w in set(re.findall(r"\d{2,}", text))}
+        frequent = next((w for w, c in sorted(counts.items(), key=lambda i: i[1])
+                         if 20 <= c <= 200 and len(w) >= 2), None)
+        if not frequent:
+            raise Failure(f"DOC_{chapter} has no number a few dozen times")
+
+        self.start()
+        self.x.key("ctrl+f")
+        self.x.xdotool("type", "--delay", "40", word)
+        self.x.key("Return")
+        self.wait_holds(self.working, chapter, f"after the step to {word!r}")
+        left, top, width, height = self.x.geometry(self.window)
+        # The match is selected: the style's selection colour, or the find's own orange.
+        current = {bytes((255, 150, 50)), bytes((48, 140, 198))}
+        viewer = (left + PANEL_WIDTH + 8, top + TOOLBAR_TOP + 60, width - PANEL_WIDTH - 40,
+                  height - TOOLBAR_TOP - 140)
+        rows = wait_for(f"the match of {word!r} highlighted", lambda: self.rows_of(current, *viewer))
+        third = (rows[0] - viewer[1]) / viewer[3]
+        if not 0.15 <= third <= 0.5:
+            raise Failure(f"the match of {word!r} is {third:.0%} down the viewer, not about a third")
+        self.shot("find-in-context")
+
+        self.x.key("ctrl+a", "BackSpace")
+        self.x.xdotool("type", "--delay", "40", frequent)
+        # The other matches' marks, 2 pixels high each, apart from the selected one's.
+        marks = {bytes((220, 160, 0))}
+        bar = (left + width - 24, top + TOOLBAR_TOP + 40, 22, height - TOOLBAR_TOP - 120)
+        wait_for(f"marks of {frequent!r} on the scroll bar",
+                 lambda: len(self.rows_of(marks, *bar)) >= 6)
+        time.sleep(0.5)  # the status's count in, for the screenshot
+        self.shot("find-marks")
+        self.x.focus(self.window)
+        self.x.key("alt+F4")
+        self.wait_exit("Alt+F4 after the marks")
+
+    def step_find_bar_at_scale_2_on_a_small_screen(self):
+        # At scale 2 a 1024 x 600 screen is 512 x 300 to lay out in: the window fits it, and so
+        # do the find bar and the viewer's scroll bar, whose mark of the match shows on screen.
+        logs = self.out.parent / f"{self.out.name}-x-small"
+        shutil.rmtree(logs, ignore_errors=True)
+        logs.mkdir(parents=True)
+        with XSession(logs, 1024, 600) as small:
+            desktop, self.x = self.x, small
+            try:
+                self.start(QT_SCALE_FACTOR="2")
+                left, top, width, height = self.x.geometry(self.window)
+                if left < 0 or top <= 0 or left + width > 1024 or top + height > 600:
+                    raise Failure(f"at scale 2 the window is at {left},{top} {width}x{height}, "
+                                  "not inside the 1024 x 600 screen with its title bar")
+                self.x.key("ctrl+f")
+                self.x.xdotool("type", "--delay", "40", FIND_WORD)
+                self.x.key("Return")
+                first = next(iter(self.matches_by_entry(FIND_WORD)))
+                self.wait_holds(self.working, CHAPTER_OF_ENTRY[first], "after a step at scale 2")
+                marks = {bytes((220, 160, 0)), bytes((230, 90, 0))}
+                wait_for("the match's mark on the scroll bar at scale 2",
+                         lambda: self.rows_of(marks, left + width - 48, top, 48, height))
+                self.shot("find-scale-2-1024x600")
+                self.x.focus(self.window)
+                self.x.key("alt+F4")
+                self.wait_exit("Alt+F4 at scale 2 on 1024 x 600")
             finally:
                 self.stop()
                 self.x = desktop

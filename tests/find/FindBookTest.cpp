@@ -4,20 +4,26 @@
 #include "contents/Viewer.h"
 #include "find/BookSearch.h"
 #include "find/ChapterText.h"
+#include "find/ElidedLabel.h"
 #include "find/FindBar.h"
 #include "find/FindTarget.h"
 #include "find/MatchList.h"
+#include "find/MatchMarks.h"
 #include "find/ShownText.h"
 #include "rtf/Loader.h"
 #include "tests/support/TestFiles.h"
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
@@ -51,6 +57,9 @@ protected:
     FindBar& bar() { return *form_->findChild<FindBar*>("FindBar"); }
     QLineEdit& field() { return *form_->findChild<QLineEdit*>("FindField"); }
     QString status() { return form_->findChild<QLabel*>("FindStatus")->text(); }
+    ElidedLabel& place() { return *form_->findChild<ElidedLabel*>("FindPlace"); }
+    // Where the last step went, as the bar shows it after the counts.
+    QString placeShown() { return place().text(); }
     int currentEntry() {
         int index = 0;
         for (QTreeWidgetItemIterator it(&tree()); *it; ++it, ++index)
@@ -286,6 +295,324 @@ TEST_F(FindInWindow, AMatchNotBuiltYetIsReachedWhileTheWindowAnswers) {
     EXPECT_EQ(currentEntry(), 21);
     EXPECT_EQ(selected(), QString::fromUtf8("конец длинной"));
     EXPECT_EQ(status(), "1 of 1 in this chapter · 2 in 2 chapters");
+}
+
+// The long chapter (entry 21), built to its end, with the view in its middle.
+void showLongChapterAtItsMiddle(QTreeWidgetItem* item, contents::Viewer& viewer) {
+    item->treeWidget()->setCurrentItem(item);
+    viewer.finishLoading();
+    QCoreApplication::processEvents();
+    viewer.verticalScrollBar()->setValue(viewer.verticalScrollBar()->maximum() / 2);
+}
+
+TEST_F(FindInWindow, AMatchIsShownAThirdDownTheViewWhicheverWayTheStepGoes) {
+    showLongChapterAtItsMiddle(entry(21), viewer());
+    type(QString::fromUtf8("длинной главы"));
+    const int third = viewer().viewport()->height() / 3;
+    int last = viewer().textCursor().selectionStart();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int direction;
+    } steps[] = {{Qt::Key_Return, Qt::NoModifier, 1},
+                 {Qt::Key_F3, Qt::NoModifier, 1},
+                 {Qt::Key_F3, Qt::ShiftModifier, -1},
+                 {Qt::Key_Return, Qt::ShiftModifier, -1}};
+    for (const auto& step : steps) {
+        key(step.key, step.modifiers);
+        const QTextCursor cursor = viewer().textCursor();
+        EXPECT_EQ(selected(), QString::fromUtf8("длинной главы"));
+        EXPECT_EQ((cursor.selectionStart() > last ? 1 : -1), step.direction);
+        last = cursor.selectionStart();
+        QTextCursor start(cursor);
+        start.setPosition(cursor.selectionStart());
+        const QRect line = viewer().cursorRect(start);
+        EXPECT_LE(std::abs(line.top() - third), line.height())
+            << "line at " << line.top() << " of " << viewer().viewport()->height();
+    }
+}
+
+TEST_F(FindInWindow, AMatchNotBuiltYetIsShownAThirdDownToo) {
+    // Built from the event loop up to the match: more is built after it, for the view to come
+    // down that far.
+    tree().setCurrentItem(entry(21));
+    // Built up to just past the match, as a step that builds up to a match leaves it.
+    while (viewer().isLoading() &&
+           !viewer().document()->toPlainText().contains(QString::fromUtf8("Абзац 1501 ")))
+        viewer().loadMore(512);
+    ASSERT_TRUE(viewer().isLoading());
+    type(QString::fromUtf8("абзац 1500 длинной"));
+    ASSERT_EQ(selected(), QString::fromUtf8("Абзац 1500 длинной"));
+    QTextCursor start(viewer().document());
+    start.setPosition(viewer().textCursor().selectionStart());
+    const QRect line = viewer().cursorRect(start);
+    EXPECT_LE(std::abs(line.top() - viewer().viewport()->height() / 3), line.height())
+        << "line at " << line.top() << " of " << viewer().viewport()->height();
+}
+
+TEST_F(FindInWindow, AStepAfterEscapeGoesOnFromTheMatchTheBarClosedOn) {
+    showLongChapterAtItsMiddle(entry(21), viewer());
+    type(QString::fromUtf8("длинной главы"));
+    key(Qt::Key_Return);
+    const int first = viewer().textCursor().selectionStart();
+    key(Qt::Key_Return);
+    const int second = viewer().textCursor().selectionStart();
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_EQ(viewer().textCursor().selectionStart(), first);
+    const QString atFirst = status();
+
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(bar().isHidden());
+    QTest::keyClick(&viewer(), Qt::Key_F3);
+    settle();
+    EXPECT_TRUE(bar().isVisible());
+    EXPECT_EQ(viewer().textCursor().selectionStart(), second);
+    EXPECT_EQ(selected(), QString::fromUtf8("длинной главы"));
+
+    key(Qt::Key_Escape);
+    QTest::keyClick(&viewer(), Qt::Key_F3, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(viewer().textCursor().selectionStart(), first);
+    EXPECT_EQ(status(), atFirst);
+}
+
+TEST_F(FindInWindow, AStepNamesTheChapterItEntersAndSaysWhenItGoesRoundTheBook) {
+    type(QString::fromUtf8("стандарт"));
+    const QString round = QString::fromUtf8(" · from the start of the book");
+    const QString back = QString::fromUtf8(" · from the end of the book");
+    const struct {
+        bool forward;
+        int entry;
+        bool named;           // the step entered the entry's chapter
+        const char* wrapNote; // "start", "end" or nothing
+    } steps[] = {
+        {true, 22, true, ""},  {true, 22, false, ""},     {true, 23, true, ""},
+        {true, 25, true, ""},  {true, 22, true, "start"}, {false, 25, true, "end"},
+        {false, 23, true, ""}, {false, 22, true, ""},     {false, 22, false, ""},
+    };
+    for (const auto& step : steps) {
+        key(Qt::Key_Return, step.forward ? Qt::NoModifier : Qt::ShiftModifier);
+        ASSERT_EQ(currentEntry(), step.entry);
+        QString expected;
+        if (step.named)
+            expected = QString::fromUtf8("· ") + entry(step.entry)->text(0);
+        if (std::string(step.wrapNote) == "start")
+            expected += round;
+        if (std::string(step.wrapNote) == "end")
+            expected += back;
+        if (!step.named && !expected.isEmpty())
+            expected = expected.mid(1);
+        EXPECT_EQ(placeShown().toStdString(), expected.toStdString()) << step.entry;
+    }
+
+    // The only chapter with the word, before the one shown: round again within it says so,
+    // and names no chapter.
+    type(QString::fromUtf8("приказ"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(placeShown(), QString::fromUtf8("· ") + entry(1)->text(0) + round);
+    key(Qt::Key_Return);
+    EXPECT_EQ(placeShown(), QString::fromUtf8("· from the start of the book"));
+    // A choice in the tree is no step: nothing is said of one.
+    tree().setCurrentItem(entry(2));
+    EXPECT_EQ(placeShown(), "");
+}
+
+TEST_F(FindInWindow, ANarrowStatusIsCutShortWithTheWholeOfItInATip) {
+    type(QString::fromUtf8("стандарт"));
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Return); // into entry 23, named after the counts
+    const QString whole = place().text();
+    ASSERT_TRUE(whole.contains(entry(23)->text(0)));
+    form_->resize(1400, form_->height());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(place().elided()) << form_->width() << " " << place().width();
+    form_->resize(form_->minimumSizeHint().width(), form_->height());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(place().elided());
+    EXPECT_EQ(place().text(), whole); // the text stays whole; only its painting is cut
+    const QPoint inside = place().rect().center();
+    QHelpEvent help(QEvent::ToolTip, inside, place().mapToGlobal(inside));
+    QApplication::sendEvent(&place(), &help);
+    EXPECT_EQ(QToolTip::text(), whole);
+    QToolTip::hideText();
+}
+
+TEST_F(FindInWindow, MatchCaseAndWholeWordsFromTheirKeys) {
+    type(QString::fromUtf8("стандарт"));
+    auto& matchCase = *form_->findChild<QToolButton*>("FindMatchCase");
+    auto& wholeWords = *form_->findChild<QToolButton*>("FindWholeWords");
+    // "Стандарт один", "и ещё стандарт" (DOC_21), "Новый стандарт" (DOC_28), "Пояснения к
+    // стандарту" (DOC_22).
+    const struct {
+        Qt::Key key;
+        bool matchCase, wholeWords;
+        const char* status;
+    } presses[] = {
+        {Qt::Key_C, true, false, "3 in 3 chapters"},
+        {Qt::Key_W, true, true, "2 in 2 chapters"},
+        {Qt::Key_C, false, true, "3 in 2 chapters"},
+        {Qt::Key_W, false, false, "4 in 3 chapters"},
+    };
+    for (const auto& press : presses) {
+        QTest::keyClick(&field(), press.key, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(matchCase.isChecked(), press.matchCase);
+        EXPECT_EQ(wholeWords.isChecked(), press.wholeWords);
+        EXPECT_EQ(status(), press.status);
+    }
+    // And in the chapter shown, as the viewer has it.
+    QTest::keyClick(&field(), Qt::Key_C, Qt::AltModifier);
+    settle();
+    key(Qt::Key_Return);
+    EXPECT_EQ(currentEntry(), 22);
+    EXPECT_EQ(selected(), QString::fromUtf8("стандарт"));
+    EXPECT_EQ(status(), "1 of 1 in this chapter · 3 in 3 chapters");
+}
+
+TEST_F(FindInWindow, CtrlFTakesASelectedLineAsTheQuery) {
+    tree().setCurrentItem(entry(1));
+    const QString text = viewer().document()->toPlainText();
+    QTextCursor cursor(viewer().document());
+    cursor.setPosition(text.indexOf(QString::fromUtf8("елка")));
+    cursor.setPosition(cursor.position() + 4, QTextCursor::KeepAnchor);
+    viewer().setTextCursor(cursor);
+    const int at = cursor.selectionStart();
+    QTest::keyClick(&viewer(), Qt::Key_F, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(field().text(), QString::fromUtf8("елка"));
+    // Found where the selection was, not at the first match on screen ("Ёлка").
+    EXPECT_EQ(viewer().textCursor().selectionStart(), at);
+    EXPECT_EQ(status(), "2 of 2 in this chapter · 2 in 1 chapter");
+
+    // A selection over two paragraphs is no query: the field keeps its text.
+    key(Qt::Key_Escape);
+    viewer().selectAll();
+    QTest::keyClick(&viewer(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(field().text(), QString::fromUtf8("елка"));
+}
+
+TEST_F(FindInWindow, TheScrollBarMarksWhereTheChaptersMatchesAre) {
+    showLongChapterAtItsMiddle(entry(21), viewer());
+    auto& marks = *viewer().findChild<MatchMarks*>();
+    QScrollBar& bar = *viewer().verticalScrollBar();
+    const auto marked = [&] {
+        const QImage image = bar.grab().toImage();
+        int pixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                pixels += image.pixelColor(x, y) == QColor(220, 160, 0) ||
+                                  image.pixelColor(x, y) == QColor(230, 90, 0)
+                              ? 1
+                              : 0;
+        return pixels;
+    };
+    EXPECT_EQ(marked(), 0);
+    // The last paragraph's words: a single mark, near the bar's end.
+    type(QString::fromUtf8("последний абзац"));
+    ASSERT_EQ(marks.rows().size(), 1u);
+    const int single = marks.rows().front();
+    EXPECT_GT(single, bar.height() * 3 / 4);
+    EXPECT_GT(marked(), 0);
+    // A match in every paragraph: a mark on most rows, in order, the current one among them.
+    key(Qt::Key_Escape);
+    type(QString::fromUtf8("длинной главы"));
+    const std::vector<int>& rows = marks.rows();
+    EXPECT_GT(static_cast<int>(rows.size()), bar.height() / 2);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), marks.currentRow()), rows.end());
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(marks.rows().empty());
+    EXPECT_EQ(marked(), 0);
+}
+
+TEST_F(FindInWindow, TheBarFitsAsTheWindowNarrows) {
+    type(QString::fromUtf8("стандарт"));
+    key(Qt::Key_Return);
+    std::vector<FindBar::Shape> shapes;
+    for (int width = 1400; width >= 300; width -= 20) {
+        form_->resize(width, form_->height());
+        QCoreApplication::processEvents();
+        if (shapes.empty() || shapes.back() != bar().shape())
+            shapes.push_back(bar().shape());
+        // Every part of the bar on it and clear of the others, and the viewer's bar in the
+        // window.
+        std::vector<QRect> parts;
+        for (QWidget* child : bar().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && !child->isWindow())
+                parts.push_back(child->geometry());
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(bar().rect().contains(parts[i])) << width;
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i].intersects(parts[j])) << width;
+        }
+        const QScrollBar& scroll = *viewer().verticalScrollBar();
+        const QRect inWindow(scroll.mapTo(form_.get(), QPoint(0, 0)), scroll.size());
+        EXPECT_TRUE(form_->rect().contains(inWindow)) << width;
+    }
+    EXPECT_LE(form_->width(), 512); // a 1024-wide screen at scale 2
+    EXPECT_EQ(shapes, (std::vector{FindBar::Shape::Wide, FindBar::Shape::Compact,
+                                   FindBar::Shape::TwoRows}));
+    // Wide again with a short status: the room left over stays after it, the field its size.
+    type(QString::fromUtf8("нет такого слова"));
+    form_->resize(1400, form_->height());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(bar().shape(), FindBar::Shape::Wide);
+    EXPECT_LE(field().width(), field().sizeHint().width() * 3 / 2);
+}
+
+TEST_F(FindInWindow, UpAndDownGoThroughTheListFromTheField) {
+    type(QString::fromUtf8("стандарт"));
+    auto* list = form_->findChild<MatchList*>("FindMatchList");
+    key(Qt::Key_Up); // from the end
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->list().currentRow(), 2);
+    key(Qt::Key_Up);
+    EXPECT_EQ(list->list().currentRow(), 1);
+    QTest::keyClick(&list->list(), Qt::Key_Shift); // on its own, it leaves the list open
+    EXPECT_TRUE(list->isVisible());
+    // Typing goes on in the field, and the list of the query before goes.
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(field().text(), QString::fromUtf8("стандартx"));
+    EXPECT_EQ(QApplication::focusWidget(), &field());
+
+    field().setText(QString::fromUtf8("счет 90"));
+    settle();
+    QTest::keyClick(&field(), Qt::Key_Down);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->list().currentRow(), 0);
+    // The cells of a row apart.
+    const QString row =
+        qobject_cast<QLabel*>(list->list().itemWidget(list->list().item(0)))->text();
+    EXPECT_TRUE(row.contains(QString::fromUtf8("<b>Счет 90</b> · Продажи"))) << row.toStdString();
+    QTest::keyClick(&list->list(), Qt::Key_Up); // from the first row, back to the field
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(form_->focusWidget(), &field());
+}
+
+TEST(FindStatusText, SaysWhatIsKnownAndWhereAStepWent) {
+    FindStatus status;
+    status.active = true;
+    status.chapterShown = true;
+    status.current = 3;
+    status.inChapter = 17;
+    status.inBook = 240;
+    status.chapters = 9;
+    status.complete = false;
+    status.bookCounted = false;
+    EXPECT_EQ(FindBar::statusText(status), "3 of 17 in this chapter, searching…");
+    status.chapterCounted = false;
+    EXPECT_EQ(FindBar::statusText(status), "searching…");
+    EXPECT_EQ(FindBar::placeText(status), "");
+    status.entered = QString::fromUtf8("МСФО (IAS) 2 «Запасы»");
+    EXPECT_EQ(FindBar::placeText(status), QString::fromUtf8("МСФО (IAS) 2 «Запасы»"));
+    status.wrapped = FindStatus::Wrap::ToStart;
+    EXPECT_EQ(FindBar::placeText(status),
+              QString::fromUtf8("МСФО (IAS) 2 «Запасы» · from the start of the book"));
+    status.entered.clear();
+    status.wrapped = FindStatus::Wrap::ToEnd;
+    EXPECT_EQ(FindBar::placeText(status), "from the end of the book");
 }
 
 TEST(FindStatusText, SaysWhereTheMatchesAre) {

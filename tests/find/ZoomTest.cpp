@@ -6,10 +6,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace karnowex;
@@ -90,6 +92,50 @@ TEST_F(Zooming, PicturesAreDrawnAgainAtTheZoom) {
     EXPECT_NEAR(pictures->pictureScale(), plain * zoom_.factor(), 0.001);
     zoom_.reset();
     EXPECT_NEAR(pictures->pictureScale(), plain, 0.001);
+}
+
+TEST_F(Zooming, TheFirstLineShownStaysFirst) {
+    // Paragraphs that wrap, so that every zoom wraps them again, and a picture-free table.
+    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    for (int i = 0; i < 300; ++i)
+        rtf += "Paragraph " + QByteArray::number(i) +
+               " has words enough to wrap at the pane's width, and more words.\\par ";
+    rtf += "}";
+    auto document = viewer_.newDocument();
+    rtf::load(rtf, *document);
+    viewer_.showDocument(std::move(document));
+    QScrollBar& bar = *viewer_.verticalScrollBar();
+
+    const QPoint centre = viewer_.viewport()->rect().center();
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(centre, viewer_.viewport()->mapToGlobal(centre), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewer_.viewport(), &event);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> zoom;
+    } cases[] = {
+        {"Ctrl++", [&] { QTest::keyClick(&viewer_, Qt::Key_Plus, Qt::ControlModifier); }},
+        {"three Ctrl++", [&] {
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(&viewer_, Qt::Key_Plus, Qt::ControlModifier);
+         }},
+        {"Ctrl+-", [&] { QTest::keyClick(&viewer_, Qt::Key_Minus, Qt::ControlModifier); }},
+        {"Ctrl+0", [&] { QTest::keyClick(&viewer_, Qt::Key_0, Qt::ControlModifier); }},
+        {"Ctrl+wheel up", [&] { wheel(240); }},
+        {"Ctrl+wheel down", [&] { wheel(-360); }},
+    };
+    for (const auto& c : cases) {
+        zoom_.zoomBy(1); // Ctrl+0 then has something to undo
+        bar.setValue(bar.maximum() * 2 / 5);
+        const QTextCursor top = viewer_.cursorForPosition(QPoint(0, 0));
+        ASSERT_GT(top.blockNumber(), 50) << c.name;
+        c.zoom();
+        const QRect line = viewer_.cursorRect(top);
+        EXPECT_LE(std::abs(line.top()), line.height()) << c.name;
+    }
 }
 
 } // namespace

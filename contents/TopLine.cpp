@@ -1,0 +1,32 @@
+#include "contents/TopLine.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <cmath>
+
+namespace karnowex::contents {
+
+TopLine topLineOf(const QTextEdit& view) {
+    // The view's top-left corner: the nearest text when it falls between paragraphs or beside
+    // a table.
+    const QTextCursor cursor = view.cursorForPosition(QPoint(0, 0));
+    const QRect line = view.cursorRect(cursor);
+    TopLine top{cursor.position(), 0};
+    if (line.height() > 0)
+        top.into = std::clamp(-static_cast<double>(line.top()) / line.height(), -1.0, 1.0);
+    return top;
+}
+
+void scrollToTopLine(QTextEdit& view, const TopLine& line) {
+    QTextCursor cursor(view.document());
+    cursor.setPosition(std::clamp(line.position, 0, view.document()->characterCount() - 1));
+    const QRect rect = view.cursorRect(cursor);
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(bar->value() + rect.top() +
+                  static_cast<int>(std::lround(line.into * rect.height())));
+}
+
+} // namespace karnowex::contents

@@ -1,0 +1,24 @@
+#pragma once
+
+class QTextEdit;
+
+namespace karnowex::contents {
+
+// The first line a view shows, as a place in its document rather than a scroll value: laid out
+// again at another width or zoom, the same text is found at another height.
+struct TopLine {
+    int position = 0; // of a character on that line
+    // How much of the line is above the view's top edge, in heights of the line: a picture
+    // taller than the view is kept at the same part of it.
+    double into = 0;
+
+    friend bool operator==(const TopLine&, const TopLine&) = default;
+};
+
+TopLine topLineOf(const QTextEdit& view);
+
+// Scrolls `view` so that `line` is its first line again; as near as the scroll bar's range
+// allows when the document does not reach that far down.
+void scrollToTopLine(QTextEdit& view, const TopLine& line);
+
+} // namespace karnowex::contents
