@@ -6,7 +6,11 @@
 #include "rtf/Loader.h"
 #include "rtf/PictureDocument.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,6 +40,16 @@ constexpr qsizetype kSliceBytes = 16 * 1024;
 // The reader names a footnote's reference in the text "footnote-ref-N" and its note
 // "footnote-N".
 const QString kFootnoteReference = QStringLiteral("footnote-ref-");
+const QString kFootnote = QStringLiteral("footnote-");
+// A footnote's tool tip shows this much of the note at most.
+constexpr qsizetype kMostNoteCharacters = 600;
+
+// A link that this viewer follows: a mark in the chapter, or a web or mail address.
+bool isFollowable(const QString& href) {
+    if (href.startsWith(QLatin1Char('#')))
+        return href.size() > 1;
+    return platform::isOpenableAddress(href);
+}
 
 bool isModifierKey(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
@@ -265,6 +279,13 @@ void Viewer::keyPressEvent(QKeyEvent* event) {
                          event->matches(QKeySequence::SelectStartOfDocument);
     if (!isModifierKey(event->key()))
         cancelPending();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const QString link = focusedLink();
+        if (!link.isEmpty()) {
+            followLink(link);
+            return;
+        }
+    }
     if (toStart || toEnd)
         emit jumping();
     if (paging)
@@ -290,7 +311,7 @@ void Viewer::caretIntoView(bool keepAnchor) {
         return;
     // The first line shown whole, below the caret's column where that is on screen.
     const int x = std::clamp(caret.left(), 0, std::max(0, viewport()->width() - 1));
-    QTextCursor top = cursorForPosition(QPoint(x, 0));
+    QTextCursor top = textAt(*this, QPoint(x, 0));
     if (cursorRect(top).top() < 0) {
         QTextCursor below(top);
         if (below.movePosition(QTextCursor::Down) && cursorRect(below).bottom() < height)
@@ -304,9 +325,7 @@ void Viewer::caretIntoView(bool keepAnchor) {
 
 QString Viewer::linkAt(const QPoint& point) const {
     const QString href = anchorAt(point);
-    if (href.startsWith(QLatin1Char('#')))
-        return href.size() > 1 ? href : QString();
-    return platform::isOpenableAddress(href) ? href : QString();
+    return isFollowable(href) ? href : QString();
 }
 
 void Viewer::mousePressEvent(QMouseEvent* event) {
@@ -337,9 +356,12 @@ bool Viewer::viewportEvent(QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QString link = linkAt(help->pos());
         // Where a link goes is shown before it is followed; a mark within the chapter needs no
-        // address.
+        // address, and a footnote's mark shows its note.
+        const QString note = noteText(link);
         if (!link.isEmpty() && !link.startsWith(QLatin1Char('#')))
             QToolTip::showText(help->globalPos(), link, viewport());
+        else if (!note.isEmpty())
+            QToolTip::showText(help->globalPos(), note, viewport());
         else
             QToolTip::hideText();
         return true;
@@ -353,6 +375,132 @@ void Viewer::resizeEvent(QResizeEvent* event) {
     keepTopLine([&] { QTextEdit::resizeEvent(event); });
 }
 
+void Viewer::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    const QString link = linkAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (!link.isEmpty() && !link.startsWith(QLatin1Char('#'))) {
+        QAction* copy = new QAction(QStringLiteral("Copy link address"), menu.get());
+        copy->setObjectName(QStringLiteral("CopyLinkAddress"));
+        connect(copy, &QAction::triggered, this,
+                [link] { QGuiApplication::clipboard()->setText(link); });
+        QAction* first = menu->actions().value(0);
+        menu->insertAction(first, copy);
+        menu->insertSeparator(first);
+    }
+    menu->exec(event->globalPos());
+}
+
+bool Viewer::focusNextPrevChild(bool next) {
+    if (focusLink(next))
+        return true;
+    return QTextEdit::focusNextPrevChild(next);
+}
+
+bool Viewer::focusLink(bool next) {
+    // The links between the first and the last line on screen, each of one or more fragments
+    // of the same address side by side.
+    struct Link {
+        int start = 0;
+        int end = 0;
+    };
+    std::vector<Link> links;
+    const int first = textAt(*this, QPoint(0, 0)).position();
+    const int last = textAt(*this, QPoint(viewport()->width(), viewport()->height())).position();
+    QString href;
+    for (QTextBlock block = document()->findBlock(first); block.isValid(); block = block.next()) {
+        if (block.position() > last)
+            break;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const int start = fragment.position();
+            const int end = start + fragment.length();
+            if (end <= first || start > last)
+                continue;
+            if (!format.isAnchor() || !isFollowable(format.anchorHref())) {
+                href.clear();
+                continue;
+            }
+            if (!links.empty() && links.back().end == start && format.anchorHref() == href)
+                links.back().end = end;
+            else
+                links.push_back({start, end});
+            href = format.anchorHref();
+        }
+    }
+    // From the link chosen last, or from the edge of the screen.
+    const QTextCursor caret = textCursor();
+    const bool focused = !focusedLink().isEmpty();
+    const Link* to = nullptr;
+    if (next) {
+        for (const Link& link : links)
+            if (!focused || link.start > caret.selectionStart()) {
+                to = &link;
+                break;
+            }
+    } else {
+        for (auto it = links.rbegin(); it != links.rend(); ++it)
+            if (!focused || it->start < caret.selectionStart()) {
+                to = &*it;
+                break;
+            }
+    }
+    if (!to)
+        return false;
+    QTextCursor cursor(document());
+    cursor.setPosition(to->start);
+    cursor.setPosition(to->end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    return true;
+}
+
+QString Viewer::focusedLink() const {
+    const QTextCursor caret = textCursor();
+    if (!caret.hasSelection())
+        return {};
+    // Every character of the selection belongs to the same link, and the characters just
+    // outside it do not.
+    const auto hrefAt = [&](int position) -> QString {
+        if (position < 0 || position >= document()->characterCount() - 1)
+            return {};
+        QTextCursor at(document());
+        at.setPosition(position + 1); // the format of the character before the cursor
+        const QTextCharFormat format = at.charFormat();
+        return format.isAnchor() ? format.anchorHref() : QString();
+    };
+    const QString href = hrefAt(caret.selectionStart());
+    if (!isFollowable(href))
+        return {};
+    for (int p = caret.selectionStart() + 1; p < caret.selectionEnd(); ++p)
+        if (hrefAt(p) != href)
+            return {};
+    if (hrefAt(caret.selectionStart() - 1) == href || hrefAt(caret.selectionEnd()) == href)
+        return {};
+    return href;
+}
+
+QString Viewer::noteText(const QString& link) const {
+    if (!link.startsWith(QLatin1Char('#') + kFootnote))
+        return {};
+    const int position = anchorPosition(link.mid(1));
+    if (position < 0)
+        return {};
+    QString text = document()->findBlock(position).text().simplified();
+    if (text.size() > kMostNoteCharacters)
+        text = text.left(kMostNoteCharacters - 1) + QChar(0x2026);
+    return text;
+}
+
+int Viewer::anchorPosition(const QString& name) const {
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorNames().contains(name))
+                return it.fragment().position();
+        }
+    }
+    return -1;
+}
+
 void Viewer::followLink(const QString& href) {
     if (href.startsWith(QLatin1Char('#')))
         goToAnchor(href.mid(1));
@@ -361,19 +509,10 @@ void Viewer::followLink(const QString& href) {
 }
 
 bool Viewer::goToAnchor(const QString& name) {
-    const auto find = [&]() -> int {
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                if (it.fragment().charFormat().anchorNames().contains(name))
-                    return it.fragment().position();
-            }
-        }
-        return -1;
-    };
-    int position = find();
+    int position = anchorPosition(name);
     if (position < 0 && isLoading()) {
         finishLoading();
-        position = find();
+        position = anchorPosition(name);
     }
     if (position < 0)
         return false;

@@ -82,6 +82,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // Tab and Shift+Tab go through the links on screen first, then on to the next widget.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Moves the caret to the first line shown when the view has been moved away from it, so
@@ -102,6 +105,15 @@ private:
     // The link under a point of the viewport that a click follows, or an empty string.
     QString linkAt(const QPoint& point) const;
     void followLink(const QString& href);
+    // Where the text an anchor of that name marks starts, among what is built; -1 for none.
+    int anchorPosition(const QString& name) const;
+    // The text of the footnote a link to "#footnote-N" goes to, as far as it is built.
+    QString noteText(const QString& link) const;
+    // Selects the next or previous link on screen after the one selected; false when there is
+    // none.
+    bool focusLink(bool next);
+    // The link the caret's selection covers exactly, after Tab chose it; empty for none.
+    QString focusedLink() const;
 
     std::unique_ptr<rtf::SlicedLoad> loading_;
     QTimer loadTimer_;
