@@ -235,6 +235,18 @@ void Viewer::settlePending() {
         pending_ = Pending::None;
         putBack(pendingLine_);
         return;
+    case Pending::Anchor: {
+        const int position = anchorPosition(pendingAnchor_, pendingScannedTo_);
+        if (position < 0) {
+            if (!isLoading())
+                pending_ = Pending::None; // the chapter has no such mark after all
+            pendingScannedTo_ = document()->lastBlock().position();
+            return;
+        }
+        pending_ = Pending::None;
+        showAnchor(pendingAnchor_, position);
+        return;
+    }
     case Pending::End: {
         if (isLoading())
             return;
@@ -491,8 +503,8 @@ QString Viewer::noteText(const QString& link) const {
     return text;
 }
 
-int Viewer::anchorPosition(const QString& name) const {
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+int Viewer::anchorPosition(const QString& name, int from) const {
+    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().anchorNames().contains(name))
                 return it.fragment().position();
@@ -509,21 +521,31 @@ void Viewer::followLink(const QString& href) {
 }
 
 bool Viewer::goToAnchor(const QString& name) {
-    int position = anchorPosition(name);
-    if (position < 0 && isLoading()) {
-        finishLoading();
-        position = anchorPosition(name);
-    }
-    if (position < 0)
+    const int position = anchorPosition(name);
+    if (position < 0 && !isLoading())
         return false;
     cancelPending();
     emit jumping();
+    if (position >= 0) {
+        showAnchor(name, position);
+        return true;
+    }
+    // Footnotes come after a chapter's text: the mark's note is met once the rest is built, and
+    // the window answers meanwhile.
+    pending_ = Pending::Anchor;
+    pendingAnchor_ = name;
+    // The last block may still grow: it is looked at again.
+    pendingScannedTo_ = document()->lastBlock().position();
+    return true;
+}
+
+void Viewer::showAnchor(const QString& name, int position) {
     QTextCursor cursor(document());
     cursor.setPosition(position);
     // Back from a note, its mark is read in the text around it.
     if (name.startsWith(kFootnoteReference)) {
         revealInContext(*this, cursor);
-        return true;
+        return;
     }
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -531,7 +553,6 @@ bool Viewer::goToAnchor(const QString& name) {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + cursorRect(cursor).top() -
                   static_cast<int>(document()->documentMargin()));
-    return true;
 }
 
 } // namespace karnowex::contents

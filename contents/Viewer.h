@@ -49,8 +49,8 @@ public:
 
     // Puts the caret on the text an anchor of that name marks (a bookmark, a footnote's mark or
     // its note) and scrolls it to the top, or a footnote's mark to a third down the view, with
-    // the text it belongs to above it; the rest of a chapter still loading is built first when
-    // the anchor is not there yet. False when the chapter has no such anchor.
+    // the text it belongs to above it. In a chapter still being built that has not reached the
+    // anchor yet, it goes there once it does. False when the chapter has no such anchor.
     bool goToAnchor(const QString& name);
 
     // The first line shown.
@@ -91,7 +91,7 @@ private:
     // that paging goes on from what the reader sees.
     void caretIntoView(bool keepAnchor);
     // What the reader asked for and the chapter being built has not reached yet.
-    enum class Pending { None, Line, End };
+    enum class Pending { None, Line, Anchor, End };
     void settlePending();
     // Scrolls `line` back to the top, and takes it for the first line shown from there on.
     void putBack(const TopLine& line);
@@ -106,7 +106,9 @@ private:
     QString linkAt(const QPoint& point) const;
     void followLink(const QString& href);
     // Where the text an anchor of that name marks starts, among what is built; -1 for none.
-    int anchorPosition(const QString& name) const;
+    int anchorPosition(const QString& name, int from = 0) const;
+    // Puts the caret on the mark found at `position` and scrolls it into view.
+    void showAnchor(const QString& name, int position);
     // The text of the footnote a link to "#footnote-N" goes to, as far as it is built.
     QString noteText(const QString& link) const;
     // Selects the next or previous link on screen after the one selected; false when there is
@@ -124,6 +126,8 @@ private:
     bool restoring_ = false;                 // the view is put back, not scrolled by the reader
     Pending pending_ = Pending::None;
     TopLine pendingLine_;
+    QString pendingAnchor_;
+    int pendingScannedTo_ = 0; // the anchor is not before this
     bool pendingSelects_ = false; // Shift+Ctrl+End: the selection goes to the end
 };
 

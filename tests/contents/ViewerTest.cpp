@@ -77,9 +77,10 @@ protected:
         QRect rect = viewer_.cursorRect(cursor);
         return rect.center() + QPoint(3, 0);
     }
-    // A chapter of `paragraphs` lines of RTF, shown while the rest of it is built.
-    void showLoading(int paragraphs) {
-        QByteArray rtf = "{\\rtf1 ";
+    // A chapter of `paragraphs` lines of RTF, shown while the rest of it is built; the first
+    // line carries `first`.
+    void showLoading(int paragraphs, const QByteArray& first = {}) {
+        QByteArray rtf = "{\\rtf1 " + first;
         for (int i = 0; i < paragraphs; ++i)
             rtf += "Line " + QByteArray::number(i) + "\\par ";
         rtf += "The last line.}";
@@ -553,4 +554,27 @@ TEST_F(ViewerTest, AFootnotesMarkShowsItsNoteAndALinkCanBeCopied) {
     const QStringList plain = menuOver(2, false);
     EXPECT_FALSE(plain.isEmpty());
     EXPECT_FALSE(plain.contains(QStringLiteral("Copy link address")));
+}
+
+TEST_F(ViewerTest, AFootnoteNotBuiltYetIsGoneToOnceItIs) {
+    // The note comes after the chapter's 40,000 lines, as a word processor writes it.
+    showLoading(40000, "Text{\\super\\chftn}{\\footnote{\\super\\chftn} The note.}\\par ");
+    ASSERT_TRUE(viewer_.isLoading());
+    QSignalSpy jumps(&viewer_, &Viewer::jumping);
+    EXPECT_TRUE(viewer_.goToAnchor(QStringLiteral("footnote-1")));
+    EXPECT_EQ(jumps.size(), 1);
+    EXPECT_TRUE(viewer_.isLoading()); // not built at once: the window answers meanwhile
+    QSignalSpy loaded(&viewer_, &Viewer::loaded);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_TRUE(viewer_.textCursor().block().text().contains(QStringLiteral("The note.")));
+    const QRect caret = viewer_.cursorRect();
+    EXPECT_GE(caret.top(), 0);
+    EXPECT_LT(caret.bottom(), viewer_.viewport()->height());
+
+    // A mark the chapter turns out not to have leaves the reader where he is.
+    showLoading(40000);
+    EXPECT_TRUE(viewer_.goToAnchor(QStringLiteral("footnote-9")));
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(viewer_.textCursor().position(), 0);
+    EXPECT_FALSE(viewer_.goToAnchor(QStringLiteral("footnote-9")));
 }
