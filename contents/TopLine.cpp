@@ -33,8 +33,10 @@ TopLine topLineOf(const QTextEdit& view) {
     const QTextCursor cursor = textAt(view, QPoint(0, 0));
     const QRect line = view.cursorRect(cursor);
     TopLine top{cursor.position(), 0};
+    // Unbounded: the nearest line to a gap between paragraphs can lie wholly above the view's
+    // top, and the gap is kept too.
     if (line.height() > 0)
-        top.into = std::clamp(-static_cast<double>(line.top()) / line.height(), -1.0, 1.0);
+        top.into = -static_cast<double>(line.top()) / line.height();
     return top;
 }
 

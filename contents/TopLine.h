@@ -10,7 +10,7 @@ namespace karnowex::contents {
 // again at another width or zoom, the same text is found at another height.
 struct TopLine {
     int position = 0; // of a character on that line
-    // How much of the line is above the view's top edge, in heights of the line: a picture
+    // How far the line's top is above the view's top edge, in heights of the line: a picture
     // taller than the view is kept at the same part of it.
     double into = 0;
 

@@ -339,6 +339,7 @@ TEST_F(Reading, BackReturnsToChapterAndLineAfterATreeChoiceAFindStepAndAFootnote
     ASSERT_TRUE(atSection());
 
     // A find step into the next chapter that has the word, and back.
+    const int readAt = viewer().verticalScrollBar()->value();
     QTest::keyClick(&form(), Qt::Key_F, Qt::ControlModifier);
     auto& field = *form().findChild<QLineEdit*>("FindField");
     field.setText(QString::fromUtf8("МСФО")); // in the standards, not in this chapter
@@ -346,11 +347,12 @@ TEST_F(Reading, BackReturnsToChapterAndLineAfterATreeChoiceAFindStepAndAFootnote
     ASSERT_TRUE(QTest::qWaitFor([&] { return chosen() != 4; }, 10000));
     EXPECT_EQ(chosen(), 6);
     QTest::qWait(50); // the match is selected from the event loop
+    QTest::keyClick(&field, Qt::Key_Escape);
     back();
     EXPECT_EQ(chosen(), 4);
     EXPECT_TRUE(workingFile() == chapter(4));
     EXPECT_TRUE(atSection()) << topText().block().text().left(40).toStdString();
-    QTest::keyClick(&field, Qt::Key_Escape);
+    EXPECT_EQ(viewer().verticalScrollBar()->value(), readAt);
 
     // A footnote's mark, and back to the line it was read on.
     viewer().setFocus();
