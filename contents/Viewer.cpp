@@ -373,7 +373,9 @@ bool Viewer::viewportEvent(QEvent* event) {
         if (!link.isEmpty() && !link.startsWith(QLatin1Char('#')))
             QToolTip::showText(help->globalPos(), link, viewport());
         else if (!note.isEmpty())
-            QToolTip::showText(help->globalPos(), note, viewport());
+            // As rich text, which a tool tip wraps, where a long note would run off the screen.
+            QToolTip::showText(help->globalPos(),
+                               QStringLiteral("<p>%1</p>").arg(note.toHtmlEscaped()), viewport());
         else
             QToolTip::hideText();
         return true;

@@ -525,8 +525,8 @@ TEST_F(ViewerTest, AFootnotesMarkShowsItsNoteAndALinkCanBeCopied) {
     };
     EXPECT_EQ(tip(2), QString());
     const QString note = tip(QStringLiteral("Text ").size());
-    EXPECT_TRUE(note.startsWith(QStringLiteral("1 The note: xxx"))) << note.toStdString();
-    EXPECT_LE(note.size(), 600); // a long note is cut short
+    EXPECT_TRUE(note.startsWith(QStringLiteral("<p>1 The note: xxx"))) << note.toStdString();
+    EXPECT_LE(note.size(), 610); // a long note is cut short
 
     // The context menu: "Copy link address" over a web link only.
     const auto menuOver = [&](int position, bool trigger) {
