@@ -5,6 +5,7 @@
 
 #include "contents/Viewer.h"
 #include "platform/Environment.h"
+#include "platform/Resources.h"
 #include "resources/Book.h"
 
 #include "tests/support/TestFiles.h"
@@ -80,11 +81,10 @@ protected:
         return -1;
     }
     std::string workingFile() { return karnowex::test::readBytes(root_ / "Karnowex" / "r.rtf"); }
+    // The chapter's bytes where the program finds them: on Windows in its own resources.
     std::string chapter(int number) {
-        for (const platform::Resource& r : env_.resources)
-            if (r.name == "DOC_" + std::to_string(number))
-                return std::string(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
-        return {};
+        const auto bytes = platform::findResource(env_, "DOC_" + std::to_string(number), "FILE");
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     // The block whose line is the first one shown, and how far that line is from the top, in
     // heights of the line.
@@ -311,6 +311,7 @@ TEST_F(Reading, TheFirstLineShownStaysThroughZoomResizingAndTheSplitter) {
 
 TEST_F(Reading, BackReturnsToChapterAndLineAfterATreeChoiceAFindStepAndAFootnote) {
     const QString section = QString::fromUtf8("1.10. Документальное оформление");
+    ASSERT_FALSE(chapter(4).empty());
     choose(4);
     scrollToParagraph(section);
     const auto atSection = [&] { return topText().block().text().startsWith(section); };
