@@ -1,8 +1,8 @@
 #include "contents/Viewer.h"
 
 #include "contents/Disposal.h"
+#include "contents/Links.h"
 #include "contents/Reveal.h"
-#include "platform/Opener.h"
 #include "rtf/Loader.h"
 #include "rtf/PictureDocument.h"
 
@@ -10,9 +10,9 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -36,20 +36,6 @@ constexpr qint64 kMostBuildNanoseconds = 4'000'000;
 constexpr qint64 kLeastBuildNanoseconds = 500'000;
 // How often the clock is looked at while building.
 constexpr qsizetype kSliceBytes = 16 * 1024;
-
-// The reader names a footnote's reference in the text "footnote-ref-N" and its note
-// "footnote-N".
-const QString kFootnoteReference = QStringLiteral("footnote-ref-");
-const QString kFootnote = QStringLiteral("footnote-");
-// A footnote's tool tip shows this much of the note at most.
-constexpr qsizetype kMostNoteCharacters = 600;
-
-// A link that this viewer follows: a mark in the chapter, or a web or mail address.
-bool isFollowable(const QString& href) {
-    if (href.startsWith(QLatin1Char('#')))
-        return href.size() > 1;
-    return platform::isOpenableAddress(href);
-}
 
 bool isModifierKey(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
@@ -236,7 +222,7 @@ void Viewer::settlePending() {
         putBack(pendingLine_);
         return;
     case Pending::Anchor: {
-        const int position = anchorPosition(pendingAnchor_, pendingScannedTo_);
+        const int position = anchorPosition(*document(), pendingAnchor_, pendingScannedTo_);
         if (position < 0) {
             if (!isLoading())
                 pending_ = Pending::None; // the chapter has no such mark after all
@@ -292,7 +278,7 @@ void Viewer::keyPressEvent(QKeyEvent* event) {
     if (!isModifierKey(event->key()))
         cancelPending();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        const QString link = focusedLink();
+        const QString link = selectedLink(textCursor());
         if (!link.isEmpty()) {
             followLink(link);
             return;
@@ -369,7 +355,7 @@ bool Viewer::viewportEvent(QEvent* event) {
         const QString link = linkAt(help->pos());
         // Where a link goes is shown before it is followed; a mark within the chapter needs no
         // address, and a footnote's mark shows its note.
-        const QString note = noteText(link);
+        const QString note = noteText(*document(), link);
         if (!link.isEmpty() && !link.startsWith(QLatin1Char('#')))
             QToolTip::showText(help->globalPos(), link, viewport());
         else if (!note.isEmpty())
@@ -405,114 +391,11 @@ void Viewer::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool Viewer::focusNextPrevChild(bool next) {
-    if (focusLink(next))
-        return true;
-    return QTextEdit::focusNextPrevChild(next);
-}
-
-bool Viewer::focusLink(bool next) {
-    // The links between the first and the last line on screen, each of one or more fragments
-    // of the same address side by side.
-    struct Link {
-        int start = 0;
-        int end = 0;
-    };
-    std::vector<Link> links;
-    const int first = textAt(*this, QPoint(0, 0)).position();
-    const int last = textAt(*this, QPoint(viewport()->width(), viewport()->height())).position();
-    QString href;
-    for (QTextBlock block = document()->findBlock(first); block.isValid(); block = block.next()) {
-        if (block.position() > last)
-            break;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            const int start = fragment.position();
-            const int end = start + fragment.length();
-            if (end <= first || start > last)
-                continue;
-            if (!format.isAnchor() || !isFollowable(format.anchorHref())) {
-                href.clear();
-                continue;
-            }
-            if (!links.empty() && links.back().end == start && format.anchorHref() == href)
-                links.back().end = end;
-            else
-                links.push_back({start, end});
-            href = format.anchorHref();
-        }
-    }
-    // From the link chosen last, or from the edge of the screen.
-    const QTextCursor caret = textCursor();
-    const bool focused = !focusedLink().isEmpty();
-    const Link* to = nullptr;
-    if (next) {
-        for (const Link& link : links)
-            if (!focused || link.start > caret.selectionStart()) {
-                to = &link;
-                break;
-            }
-    } else {
-        for (auto it = links.rbegin(); it != links.rend(); ++it)
-            if (!focused || it->start < caret.selectionStart()) {
-                to = &*it;
-                break;
-            }
-    }
-    if (!to)
-        return false;
-    QTextCursor cursor(document());
-    cursor.setPosition(to->start);
-    cursor.setPosition(to->end, QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    const QTextCursor link = linkOnScreen(*this, next);
+    if (link.isNull())
+        return QTextEdit::focusNextPrevChild(next);
+    setTextCursor(link);
     return true;
-}
-
-QString Viewer::focusedLink() const {
-    const QTextCursor caret = textCursor();
-    if (!caret.hasSelection())
-        return {};
-    // Every character of the selection belongs to the same link, and the characters just
-    // outside it do not.
-    const auto hrefAt = [&](int position) -> QString {
-        if (position < 0 || position >= document()->characterCount() - 1)
-            return {};
-        QTextCursor at(document());
-        at.setPosition(position + 1); // the format of the character before the cursor
-        const QTextCharFormat format = at.charFormat();
-        return format.isAnchor() ? format.anchorHref() : QString();
-    };
-    const QString href = hrefAt(caret.selectionStart());
-    if (!isFollowable(href))
-        return {};
-    for (int p = caret.selectionStart() + 1; p < caret.selectionEnd(); ++p)
-        if (hrefAt(p) != href)
-            return {};
-    if (hrefAt(caret.selectionStart() - 1) == href || hrefAt(caret.selectionEnd()) == href)
-        return {};
-    return href;
-}
-
-QString Viewer::noteText(const QString& link) const {
-    if (!link.startsWith(QLatin1Char('#') + kFootnote))
-        return {};
-    const int position = anchorPosition(link.mid(1));
-    if (position < 0)
-        return {};
-    QString text = document()->findBlock(position).text().simplified();
-    if (text.size() > kMostNoteCharacters)
-        text = text.left(kMostNoteCharacters - 1) + QChar(0x2026);
-    return text;
-}
-
-int Viewer::anchorPosition(const QString& name, int from) const {
-    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().anchorNames().contains(name))
-                return it.fragment().position();
-        }
-    }
-    return -1;
 }
 
 void Viewer::followLink(const QString& href) {
@@ -523,7 +406,7 @@ void Viewer::followLink(const QString& href) {
 }
 
 bool Viewer::goToAnchor(const QString& name) {
-    const int position = anchorPosition(name);
+    const int position = anchorPosition(*document(), name);
     if (position < 0 && !isLoading())
         return false;
     cancelPending();
@@ -545,7 +428,7 @@ void Viewer::showAnchor(const QString& name, int position) {
     QTextCursor cursor(document());
     cursor.setPosition(position);
     // Back from a note, its mark is read in the text around it.
-    if (name.startsWith(kFootnoteReference)) {
+    if (isFootnoteReference(name)) {
         revealInContext(*this, cursor);
         return;
     }

@@ -105,17 +105,8 @@ private:
     // The link under a point of the viewport that a click follows, or an empty string.
     QString linkAt(const QPoint& point) const;
     void followLink(const QString& href);
-    // Where the text an anchor of that name marks starts, among what is built; -1 for none.
-    int anchorPosition(const QString& name, int from = 0) const;
     // Puts the caret on the mark found at `position` and scrolls it into view.
     void showAnchor(const QString& name, int position);
-    // The text of the footnote a link to "#footnote-N" goes to, as far as it is built.
-    QString noteText(const QString& link) const;
-    // Selects the next or previous link on screen after the one selected; false when there is
-    // none.
-    bool focusLink(bool next);
-    // The link the caret's selection covers exactly, after Tab chose it; empty for none.
-    QString focusedLink() const;
 
     std::unique_ptr<rtf::SlicedLoad> loading_;
     QTimer loadTimer_;
