@@ -13,8 +13,8 @@ bool isFollowable(const QString& href);
 // Whether an anchor is a footnote's reference in the text, rather than its note or a bookmark.
 bool isFootnoteReference(const QString& name);
 
-// Where the text an anchor of that name marks starts, looked for from `from` on among what is
-// built; -1 for none.
+// Where the text an anchor of that name marks starts, looked for among what is built from the
+// paragraph holding position `from` on; -1 for none.
 int anchorPosition(const QTextDocument& document, const QString& name, int from = 0);
 
 // The text of the footnote a link to "#footnote-N" goes to, cut short when long; empty for
