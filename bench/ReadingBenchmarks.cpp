@@ -38,9 +38,9 @@ struct Book {
         for (int n = 1; n <= kChapters; ++n) {
             names[n - 1] = "DOC_" + std::to_string(n);
             const QByteArray& bytes = chapter(QString::fromStdString(names[n - 1])).bytes;
-            table.push_back({names[n - 1], "FILE",
-                             std::as_bytes(std::span(bytes.constData(),
-                                                     static_cast<size_t>(bytes.size())))});
+            table.push_back(
+                {names[n - 1], "FILE",
+                 std::as_bytes(std::span(bytes.constData(), static_cast<size_t>(bytes.size())))});
         }
         env.resources = table;
         env.driveRoot = std::filesystem::path(drive.path().toStdString());
@@ -156,8 +156,8 @@ void BM_KeysWhileDOC3IsBuilt(benchmark::State& state) {
             window.choose(3);
             firstScreen = std::max(firstScreen, msSince(clock));
             paints.restart();
-            keys = typeUntil(window.field(), [&] { return !window.viewer().isLoading(); },
-                             1'000'000);
+            keys = typeUntil(
+                window.field(), [&] { return !window.viewer().isLoading(); }, 1'000'000);
             buildTyping = std::max(buildTyping, msSince(clock));
             gaps.push_back(paints.longestGapMs());
             worstLoading = std::max(worstLoading, gaps.back());
@@ -166,7 +166,8 @@ void BM_KeysWhileDOC3IsBuilt(benchmark::State& state) {
 
             // The same typing with the chapter built.
             paints.restart();
-            typeUntil(window.field(), [] { return false; }, keys);
+            typeUntil(
+                window.field(), [] { return false; }, keys);
             worstBuilt = std::max(worstBuilt, paints.longestGapMs());
         }
     }

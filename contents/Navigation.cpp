@@ -59,8 +59,8 @@ bool Navigation::eventFilter(QObject* watched, QEvent* event) {
 
 Place Navigation::current() const {
     // A heading's empty viewer has no line to keep.
-    return {shownEntry_, entryAt(shownEntry_).kind == EntryKind::Document ? viewer_.topLine()
-                                                                          : TopLine{}};
+    return {shownEntry_,
+            entryAt(shownEntry_).kind == EntryKind::Document ? viewer_.topLine() : TopLine{}};
 }
 
 void Navigation::back() {
