@@ -99,9 +99,10 @@ QTextCursor linkOnScreen(const QTextEdit& view, bool next) {
             href = format.anchorHref();
         }
     }
-    // From the link chosen last, or from the edge of the screen.
+    // From the link chosen last while it is on screen, or else from the edge of the screen.
     const QTextCursor caret = view.textCursor();
-    const bool chosen = !selectedLink(caret).isEmpty();
+    const bool chosen = !selectedLink(caret).isEmpty() && caret.selectionEnd() > first &&
+                        caret.selectionStart() <= last;
     const Link* to = nullptr;
     if (next) {
         for (const Link& link : links)

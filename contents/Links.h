@@ -22,8 +22,8 @@ int anchorPosition(const QTextDocument& document, const QString& name, int from 
 QString noteText(const QTextDocument& document, const QString& link);
 
 // A selection of the next (or previous) followable link on the view's screen after the one the
-// caret's selection covers, or of the first (last) one when it covers none; null when there is
-// no such link.
+// caret's selection covers, or of the first (last) one when it covers none on screen; null when
+// there is no such link.
 QTextCursor linkOnScreen(const QTextEdit& view, bool next);
 
 // The link that `cursor`'s selection covers exactly, as linkOnScreen chose it; empty for none.

@@ -496,6 +496,13 @@ TEST_F(ViewerTest, TabGoesThroughTheLinksOnScreenAndEnterFollowsOne) {
     QTest::keyClick(&viewer_, Qt::Key_Enter);
     EXPECT_GT(down().value(), 0);
     EXPECT_EQ(viewer_.textCursor().block().text().left(10), QStringLiteral("1 The note"));
+    // A link chosen and then scrolled away: Shift+Tab starts again from the screen's last link.
+    QTest::keyClick(&viewer_, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&viewer_, Qt::Key_Tab);
+    ASSERT_EQ(selected(), QStringLiteral("the site"));
+    down().setValue(down().maximum());
+    QTest::keyClick(&viewer_, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), QStringLiteral("off screen")); // on screen now, at the chapter's end
     // Enter with no link chosen follows nothing.
     viewer_.setTextCursor(QTextCursor(viewer_.document()));
     QTest::keyClick(&viewer_, Qt::Key_Return);
