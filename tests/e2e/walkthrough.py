@@ -511,6 +511,21 @@ class Walkthrough:
         self.x.key("alt+F4")
         self.wait_exit("Alt+F4 after Back and Forward")
 
+    def wait_chapter_built(self):
+        """Until the viewer's scroll bar has stood still for a second and a half: while the
+        rest of a chapter is built from the event loop, its thumb shrinks at every slice."""
+        left, top, width, height = self.x.geometry(self.window)
+        strip = (left + width - 14, top + 100, 8, height - 160)
+        last, since = self.x.pixels(*strip), time.monotonic()
+        deadline = since + 120
+        while time.monotonic() - since < 1.5:
+            if time.monotonic() > deadline:
+                raise Failure("the chapter was still being built after two minutes")
+            time.sleep(0.3)
+            now = self.x.pixels(*strip)
+            if now != last:
+                last, since = now, time.monotonic()
+
     def step_end_of_a_chapter_being_built(self):
         # Ctrl+End at once after choosing the longest chapter: the view ends at its last line,
         # as Ctrl+End does once the chapter is all built.
@@ -520,7 +535,7 @@ class Walkthrough:
         self.click((PANEL_WIDTH + 300, 200))
         self.x.key("ctrl+End")
         self.wait_holds(self.working, CHAPTER_OF_ENTRY[3], "at entry 3")
-        time.sleep(3)  # the rest of the chapter is built from the event loop
+        self.wait_chapter_built()
         end = self.viewer_picture()
         self.shot("doc3-ctrl-end")
         self.x.key("ctrl+Home")
