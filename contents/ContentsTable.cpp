@@ -62,4 +62,15 @@ QTreeWidgetItem* entryItem(const QTreeWidget& tree, int index) {
     return *it;
 }
 
+bool chooseEntry(QTreeWidget& tree, int index) {
+    QTreeWidgetItem* item = entryItem(tree, index);
+    if (!item)
+        return false;
+    if (QTreeWidgetItem* section = item->parent())
+        section->setExpanded(true);
+    tree.setCurrentItem(item);
+    tree.scrollToItem(item);
+    return true;
+}
+
 } // namespace karnowex::contents

@@ -29,4 +29,8 @@ int entryIndex(const QTreeWidget& tree, const QTreeWidgetItem* item);
 // The item at an entry index; null past the tree's end.
 QTreeWidgetItem* entryItem(const QTreeWidget& tree, int index);
 
+// Selects the entry at `index` as a reader would: its section opened and the entry scrolled
+// into view, so the selection rule runs as for any choice. False past the tree's end.
+bool chooseEntry(QTreeWidget& tree, int index);
+
 } // namespace karnowex::contents

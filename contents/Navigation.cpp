@@ -59,8 +59,8 @@ bool Navigation::eventFilter(QObject* watched, QEvent* event) {
 
 Place Navigation::current() const {
     // A heading's empty viewer has no line to keep.
-    return {shownEntry_, entryAt(shownEntry_).kind == EntryKind::Document ? viewer_.topLine()
-                                                                          : TopLine{}};
+    return {shownEntry_,
+            entryAt(shownEntry_).kind == EntryKind::Document ? viewer_.topLine() : TopLine{}};
 }
 
 void Navigation::back() {
@@ -75,15 +75,9 @@ void Navigation::forward() {
 
 void Navigation::goTo(const Place& place) {
     if (place.entry != shownEntry_) {
-        QTreeWidgetItem* item = entryItem(tree_, place.entry);
-        if (!item)
-            return;
-        if (QTreeWidgetItem* section = item->parent())
-            section->setExpanded(true);
         going_ = true;
-        tree_.setCurrentItem(item);
+        chooseEntry(tree_, place.entry);
         going_ = false;
-        tree_.scrollToItem(item);
         if (shownEntry_ != place.entry)
             return; // the chapter could not be shown; its error has been reported
     }

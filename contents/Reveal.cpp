@@ -29,8 +29,8 @@ int rowTopAbove(const QTextEdit& view, const QTextCursor& at, int lineTop) {
                 continue;
             const QTextCursor first = above.firstCursorPosition();
             // The cell's padding and border are above its first line.
-            const int padding = static_cast<int>(table->format().cellPadding() +
-                                                 table->format().border());
+            const int padding =
+                static_cast<int>(table->format().cellPadding() + table->format().border());
             return view.cursorRect(first).top() - padding;
         }
     }

@@ -1,6 +1,8 @@
 #include "contents/TopLine.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -9,14 +11,32 @@
 
 namespace karnowex::contents {
 
+QTextCursor textAt(const QTextEdit& view, const QPoint& point) {
+    // Asking for a block's place lays the document out up to that block; a second look then
+    // finds the text in an up-to-date layout. Twice more at most, for a layout that moved the
+    // text at the point once more.
+    QAbstractTextDocumentLayout* layout = view.document()->documentLayout();
+    QTextCursor cursor = view.cursorForPosition(point);
+    for (int i = 0; i < 3; ++i) {
+        layout->blockBoundingRect(cursor.block());
+        const QTextCursor again = view.cursorForPosition(point);
+        if (again.position() == cursor.position())
+            break;
+        cursor = again;
+    }
+    return cursor;
+}
+
 TopLine topLineOf(const QTextEdit& view) {
     // The view's top-left corner: the nearest text when it falls between paragraphs or beside
     // a table.
-    const QTextCursor cursor = view.cursorForPosition(QPoint(0, 0));
+    const QTextCursor cursor = textAt(view, QPoint(0, 0));
     const QRect line = view.cursorRect(cursor);
     TopLine top{cursor.position(), 0};
+    // Unbounded: the nearest line to a gap between paragraphs can lie wholly above the view's
+    // top, and the gap is kept too.
     if (line.height() > 0)
-        top.into = std::clamp(-static_cast<double>(line.top()) / line.height(), -1.0, 1.0);
+        top.into = -static_cast<double>(line.top()) / line.height();
     return top;
 }
 

@@ -1,14 +1,18 @@
 #include "contents/Viewer.h"
 
 #include "contents/Disposal.h"
+#include "contents/Links.h"
 #include "contents/Reveal.h"
-#include "platform/Opener.h"
 #include "rtf/Loader.h"
 #include "rtf/PictureDocument.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -32,10 +36,6 @@ constexpr qint64 kMostBuildNanoseconds = 4'000'000;
 constexpr qint64 kLeastBuildNanoseconds = 500'000;
 // How often the clock is looked at while building.
 constexpr qsizetype kSliceBytes = 16 * 1024;
-
-// The reader names a footnote's reference in the text "footnote-ref-N" and its note
-// "footnote-N".
-const QString kFootnoteReference = QStringLiteral("footnote-ref-");
 
 bool isModifierKey(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
@@ -221,6 +221,18 @@ void Viewer::settlePending() {
         pending_ = Pending::None;
         putBack(pendingLine_);
         return;
+    case Pending::Anchor: {
+        const int position = anchorPosition(*document(), pendingAnchor_, pendingScannedTo_);
+        if (position < 0) {
+            if (!isLoading())
+                pending_ = Pending::None; // the chapter has no such mark after all
+            pendingScannedTo_ = document()->lastBlock().position();
+            return;
+        }
+        pending_ = Pending::None;
+        showAnchor(pendingAnchor_, position);
+        return;
+    }
     case Pending::End: {
         if (isLoading())
             return;
@@ -265,6 +277,13 @@ void Viewer::keyPressEvent(QKeyEvent* event) {
                          event->matches(QKeySequence::SelectStartOfDocument);
     if (!isModifierKey(event->key()))
         cancelPending();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const QString link = selectedLink(textCursor());
+        if (!link.isEmpty()) {
+            followLink(link);
+            return;
+        }
+    }
     if (toStart || toEnd)
         emit jumping();
     if (paging)
@@ -290,7 +309,7 @@ void Viewer::caretIntoView(bool keepAnchor) {
         return;
     // The first line shown whole, below the caret's column where that is on screen.
     const int x = std::clamp(caret.left(), 0, std::max(0, viewport()->width() - 1));
-    QTextCursor top = cursorForPosition(QPoint(x, 0));
+    QTextCursor top = textAt(*this, QPoint(x, 0));
     if (cursorRect(top).top() < 0) {
         QTextCursor below(top);
         if (below.movePosition(QTextCursor::Down) && cursorRect(below).bottom() < height)
@@ -304,9 +323,7 @@ void Viewer::caretIntoView(bool keepAnchor) {
 
 QString Viewer::linkAt(const QPoint& point) const {
     const QString href = anchorAt(point);
-    if (href.startsWith(QLatin1Char('#')))
-        return href.size() > 1 ? href : QString();
-    return platform::isOpenableAddress(href) ? href : QString();
+    return isFollowable(href) ? href : QString();
 }
 
 void Viewer::mousePressEvent(QMouseEvent* event) {
@@ -337,9 +354,14 @@ bool Viewer::viewportEvent(QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QString link = linkAt(help->pos());
         // Where a link goes is shown before it is followed; a mark within the chapter needs no
-        // address.
+        // address, and a footnote's mark shows its note.
+        const QString note = noteText(*document(), link);
         if (!link.isEmpty() && !link.startsWith(QLatin1Char('#')))
             QToolTip::showText(help->globalPos(), link, viewport());
+        else if (!note.isEmpty())
+            // As rich text, which a tool tip wraps, where a long note would run off the screen.
+            QToolTip::showText(help->globalPos(),
+                               QStringLiteral("<p>%1</p>").arg(note.toHtmlEscaped()), viewport());
         else
             QToolTip::hideText();
         return true;
@@ -353,6 +375,29 @@ void Viewer::resizeEvent(QResizeEvent* event) {
     keepTopLine([&] { QTextEdit::resizeEvent(event); });
 }
 
+void Viewer::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    const QString link = linkAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (!link.isEmpty() && !link.startsWith(QLatin1Char('#'))) {
+        QAction* copy = new QAction(QStringLiteral("Copy link address"), menu.get());
+        copy->setObjectName(QStringLiteral("CopyLinkAddress"));
+        connect(copy, &QAction::triggered, this,
+                [link] { QGuiApplication::clipboard()->setText(link); });
+        QAction* first = menu->actions().value(0);
+        menu->insertAction(first, copy);
+        menu->insertSeparator(first);
+    }
+    menu->exec(event->globalPos());
+}
+
+bool Viewer::focusNextPrevChild(bool next) {
+    const QTextCursor link = linkOnScreen(*this, next);
+    if (link.isNull())
+        return QTextEdit::focusNextPrevChild(next);
+    setTextCursor(link);
+    return true;
+}
+
 void Viewer::followLink(const QString& href) {
     if (href.startsWith(QLatin1Char('#')))
         goToAnchor(href.mid(1));
@@ -361,30 +406,31 @@ void Viewer::followLink(const QString& href) {
 }
 
 bool Viewer::goToAnchor(const QString& name) {
-    const auto find = [&]() -> int {
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                if (it.fragment().charFormat().anchorNames().contains(name))
-                    return it.fragment().position();
-            }
-        }
-        return -1;
-    };
-    int position = find();
-    if (position < 0 && isLoading()) {
-        finishLoading();
-        position = find();
-    }
-    if (position < 0)
+    const int position = anchorPosition(*document(), name);
+    if (position < 0 && !isLoading())
         return false;
     cancelPending();
     emit jumping();
+    if (position >= 0) {
+        showAnchor(name, position);
+        return true;
+    }
+    // Footnotes come after a chapter's text: the mark's note is met once the rest is built, and
+    // the window answers meanwhile.
+    pending_ = Pending::Anchor;
+    pendingAnchor_ = name;
+    // The last block may still grow: it is looked at again.
+    pendingScannedTo_ = document()->lastBlock().position();
+    return true;
+}
+
+void Viewer::showAnchor(const QString& name, int position) {
     QTextCursor cursor(document());
     cursor.setPosition(position);
     // Back from a note, its mark is read in the text around it.
-    if (name.startsWith(kFootnoteReference)) {
+    if (isFootnoteReference(name)) {
         revealInContext(*this, cursor);
-        return true;
+        return;
     }
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -392,7 +438,6 @@ bool Viewer::goToAnchor(const QString& name) {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + cursorRect(cursor).top() -
                   static_cast<int>(document()->documentMargin()));
-    return true;
 }
 
 } // namespace karnowex::contents

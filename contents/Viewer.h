@@ -49,8 +49,8 @@ public:
 
     // Puts the caret on the text an anchor of that name marks (a bookmark, a footnote's mark or
     // its note) and scrolls it to the top, or a footnote's mark to a third down the view, with
-    // the text it belongs to above it; the rest of a chapter still loading is built first when
-    // the anchor is not there yet. False when the chapter has no such anchor.
+    // the text it belongs to above it. In a chapter still being built that has not reached the
+    // anchor yet, it goes there once it does. False when the chapter has no such anchor.
     bool goToAnchor(const QString& name);
 
     // The first line shown.
@@ -82,13 +82,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // Tab and Shift+Tab go through the links on screen first, then on to the next widget.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Moves the caret to the first line shown when the view has been moved away from it, so
     // that paging goes on from what the reader sees.
     void caretIntoView(bool keepAnchor);
     // What the reader asked for and the chapter being built has not reached yet.
-    enum class Pending { None, Line, End };
+    enum class Pending { None, Line, Anchor, End };
     void settlePending();
     // Scrolls `line` back to the top, and takes it for the first line shown from there on.
     void putBack(const TopLine& line);
@@ -102,6 +105,8 @@ private:
     // The link under a point of the viewport that a click follows, or an empty string.
     QString linkAt(const QPoint& point) const;
     void followLink(const QString& href);
+    // Puts the caret on the mark found at `position` and scrolls it into view.
+    void showAnchor(const QString& name, int position);
 
     std::unique_ptr<rtf::SlicedLoad> loading_;
     QTimer loadTimer_;
@@ -112,6 +117,8 @@ private:
     bool restoring_ = false;                 // the view is put back, not scrolled by the reader
     Pending pending_ = Pending::None;
     TopLine pendingLine_;
+    QString pendingAnchor_;
+    int pendingScannedTo_ = 0; // the anchor is not before this
     bool pendingSelects_ = false; // Shift+Ctrl+End: the selection goes to the end
 };
 

@@ -5,13 +5,16 @@
 
 #include "contents/Viewer.h"
 #include "platform/Environment.h"
+#include "platform/Resources.h"
 #include "resources/Book.h"
 
 #include "tests/support/TestFiles.h"
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -27,6 +30,7 @@
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace karnowex;
@@ -67,6 +71,36 @@ protected:
     void choose(int index) {
         tree().setCurrentItem(entry(index));
         viewer().finishLoading();
+        QApplication::processEvents();
+    }
+    int chosen() {
+        int index = 0;
+        for (QTreeWidgetItemIterator it(&tree()); *it; ++it, ++index)
+            if (*it == tree().currentItem())
+                return index;
+        return -1;
+    }
+    std::string workingFile() { return karnowex::test::readBytes(root_ / "Karnowex" / "r.rtf"); }
+    // The chapter's bytes where the program finds them: on Windows in its own resources.
+    std::string chapter(int number) {
+        const auto bytes = platform::findResource(env_, "DOC_" + std::to_string(number), "FILE");
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    // The block whose line is the first one shown, and how far that line is from the top, in
+    // heights of the line.
+    QTextCursor topText() { return viewer().cursorForPosition(QPoint(0, 1)); }
+    double linesFromTop(const QTextCursor& at) {
+        const QRect line = viewer().cursorRect(at);
+        return static_cast<double>(line.top()) / line.height();
+    }
+    // Scrolls the chapter shown so that the paragraph starting with `text` is the first line.
+    void scrollToParagraph(const QString& text) {
+        const QTextCursor found = viewer().document()->find(text);
+        ASSERT_FALSE(found.isNull()) << text.toStdString();
+        QTextCursor start(found);
+        start.setPosition(found.selectionStart());
+        QScrollBar& bar = *viewer().verticalScrollBar();
+        bar.setValue(bar.value() + viewer().cursorRect(start).top());
         QApplication::processEvents();
     }
 
@@ -230,3 +264,141 @@ TEST_F(Reading, QtsOwnTextsFollowTheLocaleAndTheProgramsOwnStay) {
     EXPECT_EQ(form().windowTitle(), "Karnowex");
 }
 
+
+TEST_F(Reading, TheFirstLineShownStaysThroughZoomResizingAndTheSplitter) {
+    choose(4);
+    // The section with a chart and a table, as a reader would have it at the top.
+    scrollToParagraph(QString::fromUtf8("1.10. Документальное оформление"));
+    auto& splitter = *form().findChild<QSplitter*>("Splitter1");
+    QWidget& handle = *splitter.handle(1);
+    const QPoint grip = handle.rect().center();
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"zoom in", [&] { QTest::keyClick(&viewer(), Qt::Key_Plus, Qt::ControlModifier); }},
+        {"zoom in twice more", [&] {
+             QTest::keyClick(&viewer(), Qt::Key_Plus, Qt::ControlModifier);
+             QTest::keyClick(&viewer(), Qt::Key_Equal, Qt::ControlModifier);
+         }},
+        {"zoom out", [&] { QTest::keyClick(&viewer(), Qt::Key_Minus, Qt::ControlModifier); }},
+        {"Ctrl+0", [&] { QTest::keyClick(&viewer(), Qt::Key_0, Qt::ControlModifier); }},
+        {"a narrower window", [&] { form().resize(form().width() - 250, form().height()); }},
+        {"a shorter and wider window", [&] {
+             form().resize(form().width() + 400, form().height() - 200);
+         }},
+        {"the splitter dragged right", [&] { drag(handle, grip, grip + QPoint(200, 0)); }},
+        {"the splitter dragged back", [&] { drag(handle, grip, grip - QPoint(200, 0)); }},
+    };
+    viewer().setFocus();
+    for (const auto& c : cases) {
+        const QTextCursor top = topText();
+        ASSERT_GT(top.position(), 0) << c.name;
+        c.act();
+        QApplication::processEvents();
+        EXPECT_LE(std::abs(linesFromTop(top)), 1.0)
+            << c.name << ": " << top.block().text().left(40).toStdString();
+    }
+
+    // Page Down after a zoom reads on from the top line shown, not from the caret.
+    viewer().setTextCursor(QTextCursor(viewer().document()));
+    QTest::keyClick(&viewer(), Qt::Key_Plus, Qt::ControlModifier);
+    const QTextCursor before = topText();
+    QTest::keyClick(&viewer(), Qt::Key_PageDown);
+    EXPECT_GT(topText().position(), before.position());
+    EXPECT_GT(viewer().textCursor().position(), before.position());
+}
+
+TEST_F(Reading, BackReturnsToChapterAndLineAfterATreeChoiceAFindStepAndAFootnote) {
+    const QString section = QString::fromUtf8("1.10. Документальное оформление");
+    ASSERT_FALSE(chapter(4).empty());
+    choose(4);
+    scrollToParagraph(section);
+    const auto atSection = [&] { return topText().block().text().startsWith(section); };
+    ASSERT_TRUE(atSection());
+    const auto back = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        viewer().finishLoading();
+        QApplication::processEvents();
+    };
+    const auto forward = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+        viewer().finishLoading();
+        QApplication::processEvents();
+    };
+
+    // A choice in the tree, and back.
+    choose(7);
+    back();
+    EXPECT_EQ(chosen(), 4);
+    EXPECT_TRUE(workingFile() == chapter(4)); // written again, as for any choice
+    EXPECT_TRUE(atSection()) << topText().block().text().left(40).toStdString();
+    forward();
+    EXPECT_EQ(chosen(), 7);
+    EXPECT_TRUE(workingFile() == chapter(6));
+    back();
+    ASSERT_TRUE(atSection());
+
+    // A find step into the next chapter that has the word, and back.
+    const int readAt = viewer().verticalScrollBar()->value();
+    QTest::keyClick(&form(), Qt::Key_F, Qt::ControlModifier);
+    auto& field = *form().findChild<QLineEdit*>("FindField");
+    field.setText(QString::fromUtf8("МСФО")); // in the standards, not in this chapter
+    QTest::keyClick(&field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen() != 4; }, 10000));
+    EXPECT_EQ(chosen(), 6);
+    QTest::qWait(50); // the match is selected from the event loop
+    QTest::keyClick(&field, Qt::Key_Escape);
+    back();
+    EXPECT_EQ(chosen(), 4);
+    EXPECT_TRUE(workingFile() == chapter(4));
+    EXPECT_TRUE(atSection()) << topText().block().text().left(40).toStdString();
+    EXPECT_EQ(viewer().verticalScrollBar()->value(), readAt);
+
+    // A footnote's mark, and back to the line it was read on.
+    viewer().setFocus();
+    ASSERT_TRUE(viewer().goToAnchor(QStringLiteral("footnote-1")));
+    const QTextCursor note = topText();
+    ASSERT_FALSE(atSection());
+    back();
+    EXPECT_EQ(chosen(), 4);
+    EXPECT_TRUE(atSection()) << topText().block().text().left(40).toStdString();
+    forward();
+    EXPECT_LE(std::abs(linesFromTop(note)), 1.0);
+}
+
+TEST_F(Reading, EnterOnALinkReachesTheOpenerAndTabGoesOnToTheTree) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the shell opens addresses on Windows";
+#endif
+    const fs::path log = root_ / "opened";
+    const fs::path script = root_ / "opener";
+    karnowex::test::writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() +
+                                           "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    env_.opener = {script.string()};
+
+    auto document = viewer().newDocument();
+    QTextCursor cursor(document.get());
+    cursor.insertText(QStringLiteral("See "));
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://example.org/forms/219"));
+    cursor.insertText(QStringLiteral("the form"), link);
+    cursor.insertText(QStringLiteral(" for details."), QTextCharFormat());
+    viewer().showDocument(std::move(document));
+    QApplication::processEvents();
+
+    viewer().setFocus();
+    QTest::keyClick(&viewer(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &viewer());
+    EXPECT_EQ(viewer().textCursor().selectedText(), QStringLiteral("the form"));
+    QTest::keyClick(&viewer(), Qt::Key_Return);
+    QDeadlineTimer deadline(5000);
+    while (karnowex::test::readBytes(log).empty() && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(karnowex::test::readBytes(log), "https://example.org/forms/219\n");
+
+    QTest::keyClick(&viewer(), Qt::Key_Tab); // the last link on screen: on to the tree
+    EXPECT_EQ(QApplication::focusWidget(), &tree());
+}

@@ -45,3 +45,24 @@ TEST(ContentsTable, EntryIndexCountsInPreOrderWithCollapsedEntries) {
     QTreeWidgetItem stranger({"not in the tree"});
     EXPECT_EQ(entryIndex(tree, &stranger), -1);
 }
+
+TEST(ContentsTable, AnEntryIsFoundAndChosenByItsIndex) {
+    QTreeWidget tree;
+    auto* first = new QTreeWidgetItem(&tree, {"first"});
+    new QTreeWidgetItem(first, {"a"});
+    auto* second = new QTreeWidgetItem(&tree, {"second"});
+    auto* c = new QTreeWidgetItem(second, {"c"});
+    tree.collapseAll();
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(entryIndex(tree, entryItem(tree, index)), index);
+    EXPECT_EQ(entryItem(tree, 4), nullptr);
+    EXPECT_EQ(entryItem(tree, -1), nullptr);
+
+    // Chosen inside a collapsed section: the section opens, as a reader would have it.
+    EXPECT_TRUE(chooseEntry(tree, 3));
+    EXPECT_EQ(tree.currentItem(), c);
+    EXPECT_TRUE(second->isExpanded());
+    EXPECT_FALSE(first->isExpanded());
+    EXPECT_FALSE(chooseEntry(tree, 4));
+    EXPECT_EQ(tree.currentItem(), c);
+}

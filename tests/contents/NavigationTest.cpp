@@ -61,9 +61,8 @@ protected:
             for (int i = 0; i < entries; ++i)
                 new QTreeWidgetItem(section, {QStringLiteral("entry")});
         }
-        QObject::connect(&tree_, &QTreeWidget::currentItemChanged, [this] {
-            showSelectedEntry(env_, tree_, viewer_);
-        });
+        QObject::connect(&tree_, &QTreeWidget::currentItemChanged,
+                         [this] { showSelectedEntry(env_, tree_, viewer_); });
         auto* layout = new QHBoxLayout(&window_);
         layout->addWidget(&tree_);
         layout->addWidget(&viewer_);

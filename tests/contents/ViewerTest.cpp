@@ -3,6 +3,10 @@
 #include "rtf/Loader.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -73,9 +77,10 @@ protected:
         QRect rect = viewer_.cursorRect(cursor);
         return rect.center() + QPoint(3, 0);
     }
-    // A chapter of `paragraphs` lines of RTF, shown while the rest of it is built.
-    void showLoading(int paragraphs) {
-        QByteArray rtf = "{\\rtf1 ";
+    // A chapter of `paragraphs` lines of RTF, shown while the rest of it is built; the first
+    // line carries `first`.
+    void showLoading(int paragraphs, const QByteArray& first = {}) {
+        QByteArray rtf = "{\\rtf1 " + first;
         for (int i = 0; i < paragraphs; ++i)
             rtf += "Line " + QByteArray::number(i) + "\\par ";
         rtf += "The last line.}";
@@ -450,4 +455,133 @@ TEST_F(ViewerTest, BackFromAFootnoteItsMarkIsShownInTheTextAroundIt) {
     const QRect mark = viewer_.cursorRect();
     EXPECT_NEAR(mark.top(), viewer_.viewport()->height() / 3, mark.height());
     EXPECT_EQ(jumps.size(), 2);
+}
+
+TEST_F(ViewerTest, TabGoesThroughTheLinksOnScreenAndEnterFollowsOne) {
+    auto document = lines(0);
+    QTextCursor cursor(document.get());
+    cursor.insertText(QStringLiteral("See "));
+    insertLink(cursor, QStringLiteral("the site"), QStringLiteral("https://example.org/a"));
+    cursor.insertText(QStringLiteral("and "));
+    insertLink(cursor, QStringLiteral("1"), QStringLiteral("#footnote-1"),
+               QStringLiteral("footnote-ref-1"));
+    insertLink(cursor, QStringLiteral("ignored"), QStringLiteral("javascript:alert(1)"));
+    insertLink(cursor, QStringLiteral("write"), QStringLiteral("mailto:someone@example.org"));
+    cursor.insertText(QStringLiteral("\n"));
+    for (int i = 0; i < 300; ++i)
+        cursor.insertText(QStringLiteral("Line %1\n").arg(i));
+    insertLink(cursor, QStringLiteral("1"), QStringLiteral("#footnote-ref-1"),
+               QStringLiteral("footnote-1"));
+    cursor.insertText(QStringLiteral("The note: a reserve is made at the year's end.\n"));
+    insertLink(cursor, QStringLiteral("off screen"), QStringLiteral("https://example.org/far"));
+    show(std::move(document));
+    QSignalSpy clicked(&viewer_, &Viewer::addressClicked);
+    const auto selected = [&] { return viewer_.textCursor().selectedText(); };
+
+    QTest::keyClick(&viewer_, Qt::Key_Tab);
+    EXPECT_EQ(selected(), QStringLiteral("the site"));
+    QTest::keyClick(&viewer_, Qt::Key_Tab);
+    EXPECT_EQ(selected(), QStringLiteral("1"));
+    QTest::keyClick(&viewer_, Qt::Key_Tab);
+    EXPECT_EQ(selected(), QStringLiteral("write")); // past the link that is never followed
+    QTest::keyClick(&viewer_, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), QStringLiteral("1"));
+    QTest::keyClick(&viewer_, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(&viewer_, Qt::Key_Return);
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0][0].toString(), QStringLiteral("https://example.org/a"));
+
+    // Enter on a footnote's mark goes to its note.
+    QTest::keyClick(&viewer_, Qt::Key_Tab);
+    QTest::keyClick(&viewer_, Qt::Key_Enter);
+    EXPECT_GT(down().value(), 0);
+    EXPECT_EQ(viewer_.textCursor().block().text().left(10), QStringLiteral("1 The note"));
+    // A link chosen and then scrolled away: Shift+Tab starts again from the screen's last link.
+    QTest::keyClick(&viewer_, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&viewer_, Qt::Key_Tab);
+    ASSERT_EQ(selected(), QStringLiteral("the site"));
+    down().setValue(down().maximum());
+    QTest::keyClick(&viewer_, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), QStringLiteral("off screen")); // on screen now, at the chapter's end
+    // Enter with no link chosen follows nothing.
+    viewer_.setTextCursor(QTextCursor(viewer_.document()));
+    QTest::keyClick(&viewer_, Qt::Key_Return);
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST_F(ViewerTest, AFootnotesMarkShowsItsNoteAndALinkCanBeCopied) {
+    auto document = lines(0);
+    QTextCursor cursor(document.get());
+    cursor.insertText(QStringLiteral("Text "));
+    insertLink(cursor, QStringLiteral("1"), QStringLiteral("#footnote-1"),
+               QStringLiteral("footnote-ref-1"));
+    insertLink(cursor, QStringLiteral("the site"), QStringLiteral("https://example.org/a"));
+    cursor.insertText(QStringLiteral("\n"));
+    insertLink(cursor, QStringLiteral("1"), QStringLiteral("#footnote-ref-1"),
+               QStringLiteral("footnote-1"));
+    cursor.insertText(QStringLiteral("The note: %1\n").arg(QString(2000, QLatin1Char('x'))));
+    show(std::move(document));
+
+    const auto tip = [&](int position) {
+        const QPoint at = pointAt(position);
+        QHelpEvent help(QEvent::ToolTip, at, viewer_.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(viewer_.viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return text;
+    };
+    EXPECT_EQ(tip(2), QString());
+    const QString note = tip(QStringLiteral("Text ").size());
+    EXPECT_TRUE(note.startsWith(QStringLiteral("<p>1 The note: xxx"))) << note.toStdString();
+    EXPECT_LE(note.size(), 610); // a long note is cut short
+
+    // The context menu: "Copy link address" over a web link only.
+    const auto menuOver = [&](int position, bool trigger) {
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                texts << action->text();
+                if (trigger && action->objectName() == QStringLiteral("CopyLinkAddress"))
+                    action->trigger();
+            }
+            menu->close();
+        });
+        const QPoint at = pointAt(position);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewer_.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(viewer_.viewport(), &event);
+        return texts;
+    };
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(menuOver(QStringLiteral("Text 1 ").size() + 2, true)
+                    .contains(QStringLiteral("Copy link address")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/a"));
+    const QStringList plain = menuOver(2, false);
+    EXPECT_FALSE(plain.isEmpty());
+    EXPECT_FALSE(plain.contains(QStringLiteral("Copy link address")));
+}
+
+TEST_F(ViewerTest, AFootnoteNotBuiltYetIsGoneToOnceItIs) {
+    // The note comes after the chapter's 40,000 lines, as a word processor writes it.
+    showLoading(40000, "Text{\\super\\chftn}{\\footnote{\\super\\chftn} The note.}\\par ");
+    ASSERT_TRUE(viewer_.isLoading());
+    QSignalSpy jumps(&viewer_, &Viewer::jumping);
+    EXPECT_TRUE(viewer_.goToAnchor(QStringLiteral("footnote-1")));
+    EXPECT_EQ(jumps.size(), 1);
+    EXPECT_TRUE(viewer_.isLoading()); // not built at once: the window answers meanwhile
+    QSignalSpy loaded(&viewer_, &Viewer::loaded);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_TRUE(viewer_.textCursor().block().text().contains(QStringLiteral("The note.")));
+    const QRect caret = viewer_.cursorRect();
+    EXPECT_GE(caret.top(), 0);
+    EXPECT_LT(caret.bottom(), viewer_.viewport()->height());
+
+    // A mark the chapter turns out not to have leaves the reader where he is.
+    showLoading(40000);
+    EXPECT_TRUE(viewer_.goToAnchor(QStringLiteral("footnote-9")));
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(viewer_.textCursor().position(), 0);
+    EXPECT_FALSE(viewer_.goToAnchor(QStringLiteral("footnote-9")));
 }

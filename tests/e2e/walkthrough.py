@@ -224,6 +224,9 @@ class Walkthrough:
         self.step_second_start()
         self.step_find_in_book()
         self.step_wide_table()
+        self.step_reading_keeps_the_place()
+        self.step_back_and_forward()
+        self.step_end_of_a_chapter_being_built()
         self.step_scale_2()
         self.step_find_in_context()
         self.step_find_bar_at_scale_2_on_a_small_screen()
@@ -412,6 +415,176 @@ class Walkthrough:
         self.x.focus(self.window)
         self.x.key("alt+F4")
         self.wait_exit("Alt+F4 after the wide table")
+
+    # --- reading: the place is kept --------------------------------------------------------
+
+    # Pictures of the viewer that differ in fewer pixels than this, once lined up, are the
+    # same view: the caret blinks. A view counts as the same place when its lines are at most
+    # this many pixels off, less than a line; a line moved by one is thousands of pixels.
+    SAME_VIEW_PIXELS = 200
+    WITHIN_PIXELS = 12
+    PICTURE_HEIGHT = 300
+
+    def viewer_picture(self):
+        """The upper part of the viewer, clear of the find bar, once it has stopped changing:
+        its rows of pixels."""
+        left, top, width, _ = self.x.geometry(self.window)
+        area = (left + PANEL_WIDTH + 20, top + 90, width - PANEL_WIDTH - 60, self.PICTURE_HEIGHT)
+        row = area[2] * 3
+
+        def rows():
+            raw = self.x.pixels(*area)
+            return [raw[i:i + row] for i in range(0, len(raw), row)]
+
+        last = rows()
+        for _ in range(50):
+            time.sleep(0.1)
+            now = rows()
+            if self.same_view(now, last, within=0):
+                return now
+            last = now
+        raise Failure("the viewer kept changing")
+
+    def same_view(self, a, b, within=None):
+        """Whether two pictures show the same lines, shifted by `within` pixels at most."""
+        within = self.WITHIN_PIXELS if within is None else within
+        if len(a) != len(b):
+            return False
+        for shift in range(-within, within + 1):
+            pairs = [(a[i], b[i + shift]) for i in range(within, len(a) - within)]
+            unequal = [(x, y) for x, y in pairs if x != y]
+            if len(unequal) > 40:  # more rows than a blinking caret covers
+                continue
+            differing = sum(1 for x, y in unequal for i in range(0, len(x), 3)
+                            if x[i:i + 3] != y[i:i + 3])
+            if differing < self.SAME_VIEW_PIXELS:
+                return True
+        return False
+
+    def wheel_down(self, notches):
+        x, y = PANEL_WIDTH + 300, 300
+        self.x.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "--repeat",
+                       str(notches), "--delay", "30", "5")
+
+    def choose_entry_4(self):
+        self.focus_tree()
+        self.x.key("Home", "Right", "Down", "Down", "Down", "Down")
+        self.wait_holds(self.working, CHAPTER_OF_ENTRY[4], "at entry 4")
+        self.wait_viewer_shows_text("at entry 4")
+
+    def step_reading_keeps_the_place(self):
+        # Read on with the wheel, then page: Page Down goes on from what is shown, so Page Up
+        # comes back to it; with paging from the caret the view would jump to the chapter's
+        # start.
+        self.start()
+        self.choose_entry_4()
+        self.click((PANEL_WIDTH + 300, 200))  # the caret into the chapter, on its first screen
+        self.wheel_down(15)
+        shown = self.viewer_picture()
+        self.shot("read-wheel")
+        self.x.key("Next")
+        if self.same_view(self.viewer_picture(), shown):
+            raise Failure("Page Down after the wheel did not move the view")
+        self.shot("read-page-down")
+        self.x.key("Prior")
+        if not self.same_view(self.viewer_picture(), shown):
+            raise Failure("Page Down after the wheel did not go on from the view shown")
+        # Zoom, and back: each step keeps the first line, so the view comes back as it was.
+        for keys, name in ((["ctrl+plus"], "read-zoom-in"),
+                           (["ctrl+plus", "ctrl+plus"], "read-zoom-in-3"),
+                           (["ctrl+minus"], "read-zoom-out"), (["ctrl+0"], "read-zoom-reset")):
+            self.x.key(*keys)
+            self.viewer_picture()
+            self.shot(name)
+        if not self.same_view(self.viewer_picture(), shown):
+            raise Failure("zooming in and out again lost the place")
+        self.x.focus(self.window)
+        self.x.key("alt+F4")
+        self.wait_exit("Alt+F4 after reading")
+
+    def step_back_and_forward(self):
+        counts = self.matches_by_entry(FIND_WORD)
+        found = next(entry for entry in CONTENTS_ORDER if entry > 4 and entry in counts)
+        self.start()
+        self.choose_entry_4()
+        self.click((PANEL_WIDTH + 300, 200))
+        self.wheel_down(15)
+        shown = self.viewer_picture()
+
+        def back_at_entry_4(after):
+            self.wait_holds(self.working, CHAPTER_OF_ENTRY[4], f"back at entry 4 after {after}")
+            if not self.same_view(self.viewer_picture(), shown):
+                self.shot("FAILED-back")
+                raise Failure(f"Back after {after} did not come back to the line read")
+
+        # A choice in the tree: the next entry is the second section's heading.
+        self.focus_tree()
+        self.x.key("Down")
+        self.wait_viewer_empty("on the second section's heading")
+        self.x.key("alt+Left")
+        back_at_entry_4("a choice in the tree")
+        self.shot("back-from-heading")
+        self.x.key("alt+Right")
+        self.wait_viewer_empty("forward again on the heading")
+        self.x.key("alt+Left")
+        back_at_entry_4("Forward")
+
+        # A find step into another chapter, with the bar closed again before going back.
+        self.x.key("ctrl+f")
+        self.x.xdotool("type", "--delay", "40", FIND_WORD)
+        self.x.key("Return")
+        chapter = CHAPTER_OF_ENTRY[found]
+        self.wait_holds(self.working, chapter, f"at the first match of {FIND_WORD!r} after entry 4")
+        self.viewer_picture()
+        self.shot(f"find-step-entry-{found:02d}")
+        self.x.key("Escape")
+        self.x.key("alt+Left")
+        back_at_entry_4("a find step")
+        # The mouse's forward and back buttons.
+        x, y = PANEL_WIDTH + 300, 300
+        self.x.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "9")
+        self.wait_holds(self.working, chapter, "after the mouse's forward button")
+        self.x.xdotool("click", "8")
+        back_at_entry_4("the mouse's back button")
+        self.x.focus(self.window)
+        self.x.key("alt+F4")
+        self.wait_exit("Alt+F4 after Back and Forward")
+
+    def wait_chapter_built(self):
+        """Until the viewer's scroll bar has stood still for a second and a half: while the
+        rest of a chapter is built from the event loop, its thumb shrinks at every slice."""
+        left, top, width, height = self.x.geometry(self.window)
+        strip = (left + width - 14, top + 100, 8, height - 160)
+        last, since = self.x.pixels(*strip), time.monotonic()
+        deadline = since + 120
+        while time.monotonic() - since < 1.5:
+            if time.monotonic() > deadline:
+                raise Failure("the chapter was still being built after two minutes")
+            time.sleep(0.3)
+            now = self.x.pixels(*strip)
+            if now != last:
+                last, since = now, time.monotonic()
+
+    def step_end_of_a_chapter_being_built(self):
+        # Ctrl+End at once after choosing the longest chapter: the view ends at its last line,
+        # as Ctrl+End does once the chapter is all built.
+        self.start()
+        self.focus_tree()
+        self.x.key("Home", "Right", "Down", "Down", "Down")
+        self.click((PANEL_WIDTH + 300, 200))
+        self.x.key("ctrl+End")
+        self.wait_holds(self.working, CHAPTER_OF_ENTRY[3], "at entry 3")
+        self.wait_chapter_built()
+        end = self.viewer_picture()
+        self.shot("doc3-ctrl-end")
+        self.x.key("ctrl+Home")
+        self.viewer_picture()
+        self.x.key("ctrl+End")
+        if not self.same_view(self.viewer_picture(), end):
+            raise Failure("Ctrl+End while the chapter was built stopped short of its end")
+        self.x.focus(self.window)
+        self.x.key("alt+F4")
+        self.wait_exit("Alt+F4 after Ctrl+End")
 
     def step_scale_2(self):
         # At scale 2 a 1920 x 1080 screen is 960 x 540 to lay windows out in: the window is

@@ -161,6 +161,11 @@ class XSession:
 
     def colours(self, left, top, width, height):
         """The set of distinct colours in a rectangle of the screen, as (r, g, b) bytes."""
+        raw = self.pixels(left, top, width, height)
+        return {raw[i:i + 3] for i in range(0, len(raw) - 2, 3)}
+
+    def pixels(self, left, top, width, height):
+        """A rectangle of the screen as rows of (r, g, b) bytes."""
         data = subprocess.run(["import", "-window", "root", "-crop",
                                f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", "ppm:-"],
                               env=self.env(), capture_output=True, timeout=20,
@@ -168,5 +173,4 @@ class XSession:
         header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
         if not header:
             raise Failure("import did not give an 8-bit PPM picture")
-        raw = data[header.end():]
-        return {raw[i:i + 3] for i in range(0, len(raw) - 2, 3)}
+        return data[header.end():]

@@ -1,0 +1,189 @@
+// Reading while a long chapter is built: how long the window stops answering. A key every 20 ms
+// goes into the find field while DOC_3 is built from the event loop, and the longest gap between
+// two repaints of the window is taken, the worst of several runs; beside it the same typing with
+// the chapter already built, and the time the chapter takes to build with and without the keys.
+#include "bench/BenchApplication.h"
+#include "bench/Chapters.h"
+
+#include "app/TForm1.h"
+#include "contents/Viewer.h"
+#include "platform/Environment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+namespace karnowex::bench {
+
+namespace {
+
+constexpr int kChapters = 28;
+constexpr int kRuns = 5;
+constexpr int kKeyIntervalMs = 20;
+
+// The 28 chapters as the program's resources.
+struct Book {
+    Book() {
+        for (int n = 1; n <= kChapters; ++n) {
+            names[n - 1] = "DOC_" + std::to_string(n);
+            const QByteArray& bytes = chapter(QString::fromStdString(names[n - 1])).bytes;
+            table.push_back(
+                {names[n - 1], "FILE",
+                 std::as_bytes(std::span(bytes.constData(), static_cast<size_t>(bytes.size())))});
+        }
+        env.resources = table;
+        env.driveRoot = std::filesystem::path(drive.path().toStdString());
+    }
+    std::array<std::string, kChapters> names;
+    std::vector<platform::Resource> table;
+    QTemporaryDir drive;
+    platform::Environment env;
+};
+
+Book& book() {
+    static Book b;
+    return b;
+}
+
+// The times at which any widget was painted.
+class PaintClock : public QObject {
+public:
+    PaintClock() {
+        clock_.start();
+        qApp->installEventFilter(this);
+    }
+    ~PaintClock() override { qApp->removeEventFilter(this); }
+    void restart() { paints_.clear(); }
+    // The longest time between two repaints, or from the last one to now.
+    double longestGapMs() const {
+        double longest = 0;
+        for (size_t i = 1; i < paints_.size(); ++i)
+            longest = std::max(longest, paints_[i] - paints_[i - 1]);
+        return longest;
+    }
+    size_t paints() const { return paints_.size(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            paints_.push_back(static_cast<double>(clock_.nsecsElapsed()) / 1e6);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer clock_;
+    std::vector<double> paints_;
+};
+
+struct Window {
+    Window() : form(book().env) {
+        form.resize(959, 704);
+        form.show();
+        QTest::qWaitForWindowExposed(&form);
+    }
+    contents::Viewer& viewer() { return *form.findChild<contents::Viewer*>("RichEdit1"); }
+    QLineEdit& field() { return *form.findChild<QLineEdit*>("FindField"); }
+    void choose(int entry) {
+        auto& tree = *form.findChild<QTreeWidget*>("TreeView1");
+        QTreeWidgetItemIterator it(&tree);
+        for (int i = 0; i < entry; ++i)
+            ++it;
+        tree.setCurrentItem(*it);
+    }
+    TForm1 form;
+};
+
+// Types into the find field, a key every 20 ms, until `done` or `most` keys; the keys sent.
+template <typename Done> int typeUntil(QLineEdit& field, Done done, int most) {
+    const QString word = QString::fromUtf8("арендатор учет ");
+    int keys = 0;
+    QTimer timer;
+    timer.setInterval(kKeyIntervalMs);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const QChar c = word[keys % word.size()];
+        if (keys % word.size() == 0)
+            field.clear();
+        // As the keyboard sends it; QTest's own clicks know only ASCII.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+        QApplication::sendEvent(&field, &press);
+        ++keys;
+    });
+    timer.start();
+    while (!done() && keys < most)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return keys;
+}
+
+double msSince(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+void BM_KeysWhileDOC3IsBuilt(benchmark::State& state) {
+    double worstLoading = 0, worstBuilt = 0, firstScreen = 0, buildTyping = 0, buildAlone = 0;
+    double longestSlice = 0;
+    std::vector<double> gaps;
+    int keys = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            // Built with nobody typing: the chapter's own time.
+            {
+                Window window;
+                QElapsedTimer clock;
+                clock.start();
+                window.choose(3);
+                resetLongestEvent();
+                while (window.viewer().isLoading())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                buildAlone = std::max(buildAlone, msSince(clock));
+                longestSlice = std::max(longestSlice, longestEventMs());
+            }
+            Window window;
+            PaintClock paints;
+            QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
+            QElapsedTimer clock;
+            clock.start();
+            window.choose(3);
+            firstScreen = std::max(firstScreen, msSince(clock));
+            paints.restart();
+            keys = typeUntil(
+                window.field(), [&] { return !window.viewer().isLoading(); }, 1'000'000);
+            buildTyping = std::max(buildTyping, msSince(clock));
+            gaps.push_back(paints.longestGapMs());
+            worstLoading = std::max(worstLoading, gaps.back());
+            if (window.viewer().document()->characterCount() < 1000)
+                state.SkipWithError("DOC_3 was not built");
+
+            // The same typing with the chapter built.
+            paints.restart();
+            typeUntil(
+                window.field(), [] { return false; }, keys);
+            worstBuilt = std::max(worstBuilt, paints.longestGapMs());
+        }
+    }
+    std::sort(gaps.begin(), gaps.end());
+    state.counters["keys"] = keys;
+    state.counters["longest_gap_loading_worst_ms"] = worstLoading;
+    state.counters["longest_gap_loading_median_ms"] = gaps[gaps.size() / 2];
+    state.counters["longest_gap_built_worst_ms"] = worstBuilt;
+    state.counters["loading_per_built"] = worstLoading / worstBuilt;
+    state.counters["longest_event_building_alone_ms"] = longestSlice;
+    state.counters["first_screen_ms"] = firstScreen;
+    state.counters["build_typing_ms"] = buildTyping;
+    state.counters["build_alone_ms"] = buildAlone;
+}
+BENCHMARK(BM_KeysWhileDOC3IsBuilt)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+} // namespace karnowex::bench
