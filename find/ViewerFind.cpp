@@ -13,7 +13,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <charconv>
 
@@ -35,13 +34,6 @@ int chapterOf(int entry) {
     const std::string_view digits = e.document.substr(4); // after "DOC_"
     std::from_chars(digits.data(), digits.data() + digits.size(), number);
     return number;
-}
-
-QTreeWidgetItem* itemAt(QTreeWidget& tree, int entry) {
-    QTreeWidgetItemIterator it(&tree);
-    for (int i = 0; *it && i < entry; ++i)
-        ++it;
-    return *it;
 }
 
 QTextCharFormat highlight(bool current) {
@@ -282,7 +274,7 @@ std::vector<ChapterMatches> ViewerFind::chaptersWithMatches() const {
             continue;
         ChapterMatches matches;
         matches.entry = entry;
-        if (const QTreeWidgetItem* item = itemAt(const_cast<QTreeWidget&>(tree_), entry))
+        if (const QTreeWidgetItem* item = contents::entryItem(tree_, entry))
             matches.caption = item->text(0);
         matches.count = entry == shownEntry_ ? chapterCount() : static_cast<qint64>(starts.size());
         if (const auto text = search_.chapter(chapter)) {
@@ -388,16 +380,13 @@ void ViewerFind::select(qsizetype match) {
 }
 
 void ViewerFind::goToEntry(int entry, bool first) {
-    QTreeWidgetItem* item = itemAt(tree_, entry);
+    const QTreeWidgetItem* item = contents::entryItem(tree_, entry);
     if (!item)
         return;
-    if (QTreeWidgetItem* section = item->parent())
-        section->setExpanded(true);
     entered_ = item->text(0);
     navigating_ = true;
-    tree_.setCurrentItem(item);
+    contents::chooseEntry(tree_, entry);
     navigating_ = false;
-    tree_.scrollToItem(item);
     if (shownEntry_ != entry || shownChapter_ == 0)
         return; // the chapter could not be shown; its error has been reported
     // The match is selected at the event loop's next turn: showing a chapter and laying out
