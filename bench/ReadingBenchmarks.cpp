@@ -90,7 +90,7 @@ struct Window {
     Window() : form(book().env) {
         form.resize(959, 704);
         form.show();
-        QTest::qWaitForWindowExposed(&form);
+        exposed = QTest::qWaitForWindowExposed(&form);
     }
     contents::Viewer& viewer() { return *form.findChild<contents::Viewer*>("RichEdit1"); }
     QLineEdit& field() { return *form.findChild<QLineEdit*>("FindField"); }
@@ -102,6 +102,7 @@ struct Window {
         tree.setCurrentItem(*it);
     }
     TForm1 form;
+    bool exposed = false; // a window never shown measures nothing
 };
 
 // Types into the find field, a key every 20 ms, until `done` or `most` keys; the keys sent.
@@ -139,6 +140,10 @@ void BM_KeysWhileDOC3IsBuilt(benchmark::State& state) {
             // Built with nobody typing: the chapter's own time.
             {
                 Window window;
+                if (!window.exposed) {
+                    state.SkipWithError("the window was not shown");
+                    return;
+                }
                 QElapsedTimer clock;
                 clock.start();
                 window.choose(3);
@@ -149,6 +154,10 @@ void BM_KeysWhileDOC3IsBuilt(benchmark::State& state) {
                 longestSlice = std::max(longestSlice, longestEventMs());
             }
             Window window;
+            if (!window.exposed) {
+                state.SkipWithError("the window was not shown");
+                return;
+            }
             PaintClock paints;
             QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
             QElapsedTimer clock;
