@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -369,9 +370,12 @@ void ViewerFind::stopSeeking() {
 
 void ViewerFind::placeCaretInPlace(const QTextCursor& cursor) {
     // Setting the caret brings its whole line into view, which moves a view whose top line is
-    // cut off by a few pixels, at every keystroke.
+    // cut off by a few pixels, at every keystroke. The bars are put back before anyone hears of
+    // the move, so the view and whoever keeps its place never see one.
     QScrollBar& down = *viewer_.verticalScrollBar();
     QScrollBar& across = *viewer_.horizontalScrollBar();
+    const QSignalBlocker quietDown(down);
+    const QSignalBlocker quietAcross(across);
     const int top = down.value();
     const int left = across.value();
     viewer_.setTextCursor(cursor);
