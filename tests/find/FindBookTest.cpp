@@ -375,6 +375,23 @@ TEST_F(FindInWindow, TypingMovesTheViewOnlyToBringAMatchIn) {
     }
 }
 
+// Typed at once after a chapter is chosen, while its layout is still being made: found from the
+// chapter's top, not from wherever the layout had got to.
+TEST_F(FindInWindow, TypingJustAfterAChoiceFindsFromTheTop) {
+    QTest::keyClick(form_.get(), Qt::Key_F, Qt::ControlModifier);
+    const QString query = QString::fromUtf8("длинной главы");
+    for (const int chosen : {21, 23, 21}) {
+        SCOPED_TRACE(chosen);
+        tree().setCurrentItem(entry(chosen));
+        field().setText(query);
+        EXPECT_EQ(selected(), query);
+        EXPECT_EQ(viewer().textCursor().selectionStart(),
+                  viewer().document()->toPlainText().indexOf(query));
+        field().clear();
+        tree().setCurrentItem(entry(2));
+    }
+}
+
 // A match already clear of the view's edges is selected where it is, as typed; one against an
 // edge is brought a third down.
 TEST_F(FindInWindow, TypingSelectsAMatchWhereItIsWhenItIsClearOfTheEdges) {
