@@ -136,6 +136,18 @@ void BM_IndexFromStart(benchmark::State& state) {
     state.counters["whole_book_ms"] = complete;
     state.counters["read_DOC_3_alone_ms"] = alone;
     state.counters["whole_book_per_DOC_3"] = complete / alone;
+    // What the index keeps of DOC_3 (its text, where its table cells start and end, the text
+    // folded) against its plain text folded, best of three each.
+    double withCells = 1e18, plainFolded = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        clock.restart();
+        benchmark::DoNotOptimize(find::makeChapterText(3, book().bytes[2]).folded.text.size());
+        withCells = std::min(withCells, msSince(clock));
+        clock.restart();
+        benchmark::DoNotOptimize(find::fold(find::viewerText(book().bytes[2])).text.size());
+        plainFolded = std::min(plainFolded, msSince(clock));
+    }
+    state.counters["DOC_3_indexed_per_plain_folded"] = withCells / plainFolded;
 }
 BENCHMARK(BM_IndexFromStart)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -94,9 +94,9 @@ void BookSearch::index() {
         const std::span<const std::byte> bytes = bytesOf(env_, number);
         std::shared_ptr<const ChapterText> text;
         try {
-            text = std::make_shared<const ChapterText>(makeChapterText(
-                number, viewerText(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<qsizetype>(bytes.size())))));
+            text = std::make_shared<const ChapterText>(
+                makeChapterText(number, QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
+                                                       static_cast<qsizetype>(bytes.size()))));
         } catch (const std::exception&) {
             // Out of memory: the chapter stays unsearched rather than the program going down.
         }

@@ -1,7 +1,9 @@
 #include "find/ChapterText.h"
 
 #include "rtf/Loader.h"
+#include "rtf/Model.h"
 #include "rtf/PlainText.h"
+#include "rtf/Reader.h"
 
 #include <QTextDocument>
 #include <algorithm>
@@ -17,10 +19,51 @@ bool isLineEnd(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
+// The viewer's plain text, and where in it its table cells start and end: the text alone cannot
+// tell a cell's end from a paragraph's.
+class CellEdgesBuilder final : public rtf::Builder {
+public:
+    void begin(const rtf::Resources& resources) override { text_.begin(resources); }
+    void paragraph(const rtf::Paragraph& paragraph) override { text_.paragraph(paragraph); }
+    void table(const rtf::Table& table) override {
+        // Cell by cell, each paragraph as a paragraph: the text comes out as the plain text's
+        // own table would write it.
+        for (const rtf::Row& row : table.rows)
+            for (const rtf::Cell& cell : row.cells) {
+                // The line end that the cell's first line, and then the line after the cell,
+                // will start with.
+                edge();
+                for (const rtf::Block& block : cell.blocks) {
+                    if (block.table)
+                        this->table(*block.table);
+                    else
+                        text_.paragraph(block.paragraph);
+                }
+                edge();
+            }
+    }
+    void pageBreak() override { text_.pageBreak(); }
+    void footnotes(const std::vector<rtf::Paragraph>& notes) override { text_.footnotes(notes); }
+    void end() override { text_.end(); }
+
+    QString text() const { return text_.text(); }
+    std::vector<qint32> edges() { return std::move(edges_); }
+
+private:
+    void edge() {
+        const auto at = static_cast<qint32>(text_.text().size());
+        if (edges_.empty() || edges_.back() != at)
+            edges_.push_back(at);
+    }
+
+    rtf::PlainTextBuilder text_;
+    std::vector<qint32> edges_;
+};
+
 // White space and pictures read as single spaces, the edges kept so words keep apart; a run
-// with a line's end in it (between paragraphs, and between a table's cells) as " · ", so the
-// cells of a row do not run together.
-QString oneLine(QStringView text) {
+// with a table cell's edge in it as " · ", so the cells of a row do not run together.
+// `offset` is where `text` starts in the chapter's plain text.
+QString oneLine(QStringView text, qsizetype offset, const std::vector<qint32>& cellEdges) {
     QString line;
     line.reserve(text.size());
     enum { None, Space, Break } pending = None;
@@ -31,8 +74,9 @@ QString oneLine(QStringView text) {
             line += u' ';
         pending = None;
     };
-    for (const QChar c : text) {
-        if (isLineEnd(c))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isLineEnd(c) && std::binary_search(cellEdges.begin(), cellEdges.end(), offset + i))
             pending = Break;
         else if (c.isSpace() || c == QChar::ObjectReplacementCharacter)
             pending = std::max(pending, Space);
@@ -47,11 +91,18 @@ QString oneLine(QStringView text) {
 
 } // namespace
 
-ChapterText makeChapterText(int number, QString plain) {
+ChapterText makeChapterText(int number, QByteArrayView bytes) {
     ChapterText chapter;
     chapter.number = number;
-    chapter.folded = fold(plain);
-    chapter.plain = std::move(plain);
+    if (rtf::isRtf(bytes)) {
+        CellEdgesBuilder builder;
+        rtf::read(bytes, builder);
+        chapter.plain = builder.text();
+        chapter.cellEdges = builder.edges();
+    } else {
+        chapter.plain = viewerText(bytes);
+    }
+    chapter.folded = fold(chapter.plain);
     return chapter;
 }
 
@@ -64,7 +115,8 @@ QString viewerText(QByteArrayView bytes) {
     return document.toPlainText();
 }
 
-QString snippet(const QString& plain, qsizetype start, qsizetype end) {
+QString snippet(const ChapterText& chapter, qsizetype start, qsizetype end) {
+    const QString& plain = chapter.plain;
     start = std::clamp<qsizetype>(start, 0, plain.size());
     end = std::clamp<qsizetype>(end, start, plain.size());
     qsizetype from = std::max<qsizetype>(start - kContext, 0);
@@ -73,10 +125,15 @@ QString snippet(const QString& plain, qsizetype start, qsizetype end) {
     qsizetype to = std::min<qsizetype>(end + kContext, plain.size());
     while (to < plain.size() && to > end && !plain[to].isSpace())
         --to;
+    // Nor a separator left hanging before the "…".
+    while (to > end && plain[to - 1].isSpace())
+        --to;
     const QStringView text(plain);
     return QString("%1%2<b>%3</b>%4%5")
-        .arg(from > 0 ? QString("… ") : QString(), oneLine(text.sliced(from, start - from)),
-             oneLine(text.sliced(start, end - start)), oneLine(text.sliced(end, to - end)),
+        .arg(from > 0 ? QString("… ") : QString(),
+             oneLine(text.sliced(from, start - from), from, chapter.cellEdges),
+             oneLine(text.sliced(start, end - start), start, chapter.cellEdges),
+             oneLine(text.sliced(end, to - end), end, chapter.cellEdges),
              to < plain.size() ? QString(" …") : QString());
 }
 

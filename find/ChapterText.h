@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <vector>
 
 namespace karnowex::find {
 
@@ -12,16 +13,21 @@ namespace karnowex::find {
 struct ChapterText {
     int number = 0; // 6 for "DOC_6"
     QString plain;
+    // The offsets in `plain` of the line ends that start or end a table cell, ascending; every
+    // other line end in it is a paragraph's (or a line break's).
+    std::vector<qint32> cellEdges;
     FoldedText folded; // its origin counts in `plain`
 };
 
-ChapterText makeChapterText(int number, QString plain);
+// Reads a chapter's bytes as the viewer does (see viewerText), and folds what it shows.
+ChapterText makeChapterText(int number, QByteArrayView bytes);
 
 // The text the viewer shows for a chapter's bytes: read as RTF by the viewer's own reader, or as
 // Windows-1251 plain text when the bytes are no RTF.
 QString viewerText(QByteArrayView bytes);
 
-// A few words either side of plain[start, end), one line, as rich text with the match in bold.
-QString snippet(const QString& plain, qsizetype start, qsizetype end);
+// A few words either side of text.plain[start, end), one line, as rich text with the match in
+// bold: table cells apart by " · ", paragraphs by a space.
+QString snippet(const ChapterText& text, qsizetype start, qsizetype end);
 
 } // namespace karnowex::find

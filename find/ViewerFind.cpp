@@ -2,6 +2,7 @@
 
 #include "contents/ContentsTable.h"
 #include "contents/Reveal.h"
+#include "contents/TopLine.h"
 #include "contents/Viewer.h"
 #include "find/BookSearch.h"
 #include "find/MatchMarks.h"
@@ -9,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -34,6 +36,20 @@ int chapterOf(int entry) {
     const std::string_view digits = e.document.substr(4); // after "DOC_"
     std::from_chars(digits.data(), digits.data() + digits.size(), number);
     return number;
+}
+
+// Whether the match's lines are all on screen, a line's height clear of its top and bottom (as
+// far as the view has room), where a match shown in context may stay.
+bool clearOfEdges(const QTextEdit& view, const QTextCursor& match) {
+    QTextCursor first(match);
+    first.setPosition(match.selectionStart());
+    QTextCursor last(match);
+    last.setPosition(match.selectionEnd());
+    const QRect top = view.cursorRect(first);
+    const QRect bottom = view.cursorRect(last);
+    const int height = view.viewport()->height();
+    const int margin = std::min(top.height(), std::max(0, (height - top.height()) / 2));
+    return top.top() >= margin && bottom.bottom() < height - margin;
 }
 
 QTextCharFormat highlight(bool current) {
@@ -113,12 +129,12 @@ void ViewerFind::setQuery(const QString& query, FindOptions options) {
 }
 
 int ViewerFind::searchFrom() const {
-    const int top = viewer_.cursorForPosition(QPoint(0, 0)).position();
+    const int top = contents::textAt(viewer_, QPoint(0, 0)).position();
     const QTextCursor cursor = viewer_.textCursor();
     if (!cursor.hasSelection() || ownsSelection())
         return top;
     const int bottom =
-        viewer_.cursorForPosition(QPoint(viewer_.viewport()->width(), viewer_.viewport()->height()))
+        contents::textAt(viewer_, QPoint(viewer_.viewport()->width(), viewer_.viewport()->height()))
             .position();
     const int start = cursor.selectionStart();
     return start >= top && start <= bottom ? start : top;
@@ -138,11 +154,11 @@ void ViewerFind::findIncremental(const QString& query, FindOptions options) {
         const qint32 folded = shown_.foldedAt(from);
         const auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), folded);
         if (at != shownStarts_.end())
-            select(at - shownStarts_.begin());
+            select(at - shownStarts_.begin(), Reveal::WhenOutOfView);
         else if (!shownStarts_.empty() && shown_.complete())
-            select(0);
+            select(0, Reveal::WhenOutOfView);
         else // nothing selected, and the view stays where it is
-            viewer_.setTextCursor(viewer_.cursorForPosition(QPoint(0, 0)));
+            placeCaretInPlace(contents::textAt(viewer_, QPoint(0, 0)));
     }
     refreshHighlights();
     report();
@@ -282,7 +298,7 @@ std::vector<ChapterMatches> ViewerFind::chaptersWithMatches() const {
             const size_t first = static_cast<size_t>(starts.front());
             const size_t last = first + static_cast<size_t>(query_.folded.size()) - 1;
             if (last < origin.size())
-                matches.firstMatch = snippet(text->plain, origin[first], origin[last] + 1);
+                matches.firstMatch = snippet(*text, origin[first], origin[last] + 1);
         }
         list.push_back(std::move(matches));
     }
@@ -352,7 +368,22 @@ void ViewerFind::stopSeeking() {
     seekTimer_.stop();
 }
 
-void ViewerFind::select(qsizetype match) {
+void ViewerFind::placeCaretInPlace(const QTextCursor& cursor) {
+    // Setting the caret brings its whole line into view, which moves a view whose top line is
+    // cut off by a few pixels, at every keystroke. The bars are put back before anyone hears of
+    // the move, so the view and whoever keeps its place never see one.
+    QScrollBar& down = *viewer_.verticalScrollBar();
+    QScrollBar& across = *viewer_.horizontalScrollBar();
+    const QSignalBlocker quietDown(down);
+    const QSignalBlocker quietAcross(across);
+    const int top = down.value();
+    const int left = across.value();
+    viewer_.setTextCursor(cursor);
+    down.setValue(top);
+    across.setValue(left);
+}
+
+void ViewerFind::select(qsizetype match, Reveal reveal) {
     const qint32 start = shownStarts_[static_cast<size_t>(match)];
     const auto length = static_cast<qint32>(query_.folded.size());
     QTextCursor cursor(viewer_.document());
@@ -361,6 +392,12 @@ void ViewerFind::select(qsizetype match) {
     current_ = match;
     currentPosition_ = cursor.selectionStart();
     fruitless_ = 0;
+    if (reveal == Reveal::WhenOutOfView && clearOfEdges(viewer_, cursor)) {
+        viewer_.setTextCursor(cursor);
+        refreshHighlights();
+        report();
+        return;
+    }
     // A third down the view, with what leads up to it, rather than against the bar.
     contents::revealInContext(viewer_, cursor);
     // A chapter still being built may end too soon after the match for the view to go down that
@@ -488,7 +525,7 @@ void ViewerFind::refreshHighlights() {
     const QScrollBar& bar = *viewer_.verticalScrollBar();
     const int height = viewer_.viewport()->height();
     const int above = std::min(height, bar.value());
-    const int top = above == 0 ? 0 : viewer_.cursorForPosition(QPoint(0, -above)).position();
+    const int top = above == 0 ? 0 : contents::textAt(viewer_, QPoint(0, -above)).position();
     const auto length = static_cast<qint32>(query_.folded.size());
     auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), shown_.foldedAt(top));
     const bool ours = ownsSelection();

@@ -72,7 +72,12 @@ private:
     bool seek(qsizetype match);
     void seekSlice();
     void stopSeeking();
-    void select(qsizetype match);
+    // Selects a match and shows it a third down the view. As typed, a match already clear of
+    // the view's edges is selected where it is: typing moves the view only to bring one in.
+    enum class Reveal { Always, WhenOutOfView };
+    void select(qsizetype match, Reveal reveal = Reveal::Always);
+    // Puts the caret there without moving the view, even when its line is partly cut off.
+    void placeCaretInPlace(const QTextCursor& cursor);
     // Selects the chapter of `entry` in the tree and then its first or last match.
     void goToEntry(int entry, bool first);
     int nextEntryWithMatches(int from, bool forward) const;

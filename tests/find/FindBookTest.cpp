@@ -1,6 +1,7 @@
 #include "FixtureBook.h"
 
 #include "app/TForm1.h"
+#include "contents/TopLine.h"
 #include "contents/Viewer.h"
 #include "find/BookSearch.h"
 #include "find/ChapterText.h"
@@ -332,6 +333,92 @@ TEST_F(FindInWindow, AMatchIsShownAThirdDownTheViewWhicheverWayTheStepGoes) {
     }
 }
 
+// Typing moves the view only to bring a match into it, and never creeps, not even when the top
+// line is cut off (setting the caret there would bring that line in by a few pixels a letter).
+TEST_F(FindInWindow, TypingMovesTheViewOnlyToBringAMatchIn) {
+    const struct {
+        const char* query;
+        bool matchBelow; // the first letter's match is below the view, brought in once
+    } cases[] = {
+        {"рабочий план", false},   // matches in another chapter only
+        {"последний абзац", true}, // "п" first matches on the chapter's last line
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        showLongChapterAtItsMiddle(entry(21), viewer());
+        QTest::keyClick(form_.get(), Qt::Key_F, Qt::ControlModifier);
+        field().clear();
+        QScrollBar& bar = *viewer().verticalScrollBar();
+        // The top line half cut off.
+        const QRect line = viewer().cursorRect(contents::textAt(viewer(), QPoint(0, 0)));
+        bar.setValue(bar.value() + line.top() + line.height() / 2);
+        ASSERT_LT(viewer().cursorRect(contents::textAt(viewer(), QPoint(0, 0))).top(), -2);
+        int before = bar.value();
+        const QString query = QString::fromUtf8(c.query);
+        for (qsizetype i = 0; i < query.size(); ++i) {
+            // A letter as a keyboard of any layout sends it.
+            QTest::sendKeyEvent(QTest::Click, &field(), Qt::Key_unknown, QString(query[i]),
+                                Qt::NoModifier);
+            QCoreApplication::processEvents();
+            if (i == 0 && c.matchBelow) {
+                EXPECT_NE(bar.value(), before);
+                before = bar.value();
+            } else {
+                EXPECT_EQ(bar.value(), before) << "after " << (i + 1) << " letters";
+            }
+        }
+        settle();
+        EXPECT_EQ(field().text(), query);
+        EXPECT_EQ(bar.value(), before);
+        EXPECT_EQ(selected(), c.matchBelow ? QString::fromUtf8("Последний абзац") : QString());
+        QTest::keyClick(&field(), Qt::Key_Escape);
+    }
+}
+
+// Typed at once after a chapter is chosen, while its layout is still being made: found from the
+// chapter's top, not from wherever the layout had got to.
+TEST_F(FindInWindow, TypingJustAfterAChoiceFindsFromTheTop) {
+    QTest::keyClick(form_.get(), Qt::Key_F, Qt::ControlModifier);
+    const QString query = QString::fromUtf8("длинной главы");
+    for (const int chosen : {21, 23, 21}) {
+        SCOPED_TRACE(chosen);
+        tree().setCurrentItem(entry(chosen));
+        field().setText(query);
+        EXPECT_EQ(selected(), query);
+        EXPECT_EQ(viewer().textCursor().selectionStart(),
+                  viewer().document()->toPlainText().indexOf(query));
+        field().clear();
+        tree().setCurrentItem(entry(2));
+    }
+}
+
+// A match already clear of the view's edges is selected where it is, as typed; one against an
+// edge is brought a third down.
+TEST_F(FindInWindow, TypingSelectsAMatchWhereItIsWhenItIsClearOfTheEdges) {
+    showLongChapterAtItsMiddle(entry(21), viewer());
+    const int height = viewer().viewport()->height();
+    QScrollBar& bar = *viewer().verticalScrollBar();
+    for (const double at : {0.6, 0.98}) {
+        SCOPED_TRACE(at);
+        const QTextCursor there = contents::textAt(viewer(), QPoint(0, int(height * at)));
+        // "Абзац 1234 длинной": its number alone would be found on lines above.
+        const QString query = there.block().text().section(u' ', 0, 2);
+        const int before = bar.value();
+        type(query);
+        ASSERT_EQ(selected(), query);
+        QTextCursor start(viewer().document());
+        start.setPosition(viewer().textCursor().selectionStart());
+        const QRect line = viewer().cursorRect(start);
+        if (at < 0.9) {
+            EXPECT_EQ(bar.value(), before);
+        } else {
+            EXPECT_LE(std::abs(line.top() - height / 3), line.height())
+                << "line at " << line.top() << " of " << height;
+        }
+        QTest::keyClick(&field(), Qt::Key_Escape);
+    }
+}
+
 TEST_F(FindInWindow, AMatchNotBuiltYetIsShownAThirdDownToo) {
     // Built from the event loop up to the match: more is built after it, for the view to come
     // down that far.
@@ -647,6 +734,45 @@ TEST(SearchableText, TheIndexFoldsAsTheViewerShows) {
         EXPECT_EQ(shown.folded().text,
                   fold(viewerText(QByteArrayView(bytes.data(), bytes.size()))).text)
             << n;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The list's snippets: table cells, and a table's edges, apart by " · "; paragraphs and line
+// breaks by a space, as the text reads on.
+TEST(Snippet, SetsTableCellsApartAndRunsParagraphsOn) {
+    const std::string rtf =
+        R"({\rtf1\ansi first para\par second\line broken\par)"
+        R"(\trowd\cellx1000\cellx2000\cellx3000\pard\intbl cell one\par its second para\cell)"
+        R"( cell two\cell\cell\row\pard after\par})";
+    const ChapterText chapter = makeChapterText(1, QByteArrayView(rtf.data(), rtf.size()));
+    const struct {
+        const char* match;
+        const char* snippet;
+    } cases[] = {
+        {"first", "<b>first</b> para second broken · cell one its second …"},
+        {"broken", "first para second <b>broken</b> · cell one its second para · cell two …"},
+        {"cell two", "… second broken · cell one its second para · <b>cell two</b> · after"},
+        {"para\ncell", "… para second broken · cell one its second <b>para · cell</b> two · after"},
+    };
+    for (const auto& c : cases) {
+        const qsizetype start = chapter.plain.indexOf(QString::fromUtf8(c.match));
+        ASSERT_GE(start, 0) << c.match;
+        EXPECT_EQ(snippet(chapter, start, start + QString::fromUtf8(c.match).size()).toStdString(),
+                  c.snippet);
+    }
+}
+
+// The index reads a chapter's text as the viewer shows it, whatever it notes of its cells.
+TEST(Snippet, TheIndexTextIsTheViewersText) {
+    const auto& book = fixtureBook();
+    for (int n = 1; n <= 28; ++n) {
+        const std::string& bytes = book.chapter(n);
+        const QByteArrayView view(bytes.data(), bytes.size());
+        EXPECT_EQ(makeChapterText(n, view).plain, viewerText(view)) << n;
     }
 }
 
