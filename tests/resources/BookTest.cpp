@@ -204,8 +204,8 @@ TEST(SampleBook, PicturesArePngWithAMetafileCopy) {
 TEST(SampleBook, SomeChartsAreMetafilesWithCyrillicLabels) {
     // Enhanced metafiles with a Windows metafile beside them, and Windows metafiles alone, in
     // the chapters whose charts were pasted from a spreadsheet.
-    const std::string wide = hexOf(std::string_view(
-        reinterpret_cast<const char*>(u"показател"), 9 * sizeof(char16_t)));
+    const std::string wide =
+        hexOf(std::string_view(reinterpret_cast<const char*>(u"показател"), 9 * sizeof(char16_t)));
     const std::string narrow = hexOf(platform::toCp1251(QStringLiteral("показател")));
     int enhanced = 0, alone = 0;
     for (int n = 1; n <= 28; ++n) {
@@ -226,13 +226,14 @@ TEST(SampleBook, SomeChartsAreMetafilesWithCyrillicLabels) {
              at = text.find("\\wmetafile8", at + 1)) {
             const std::string hex = pictureHex(text, at);
             EXPECT_EQ(hex.substr(0, 12), "010009000003") << "DOC_" << n;
-            if (text.substr(text.rfind("{\\pict", at) - 12, 12) != "{\\nonshppict")
+            if (text.substr(text.rfind("{\\pict", at) - 12, 12) != "{\\nonshppict") {
                 EXPECT_NE(hex.find(narrow), std::string::npos) << "DOC_" << n;
+            }
         }
-        if (!charted)
+        if (!charted) {
             EXPECT_EQ(metafiles, copies) << "DOC_" << n;
-        if (!charted)
             EXPECT_EQ(count(text, "\\emfblip"), 0u) << "DOC_" << n;
+        }
     }
     EXPECT_EQ(enhanced, 4);
     EXPECT_EQ(alone, 2);

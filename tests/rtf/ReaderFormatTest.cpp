@@ -304,5 +304,17 @@ TEST(Tabs, RightStopsKeepTheLineWhole) {
     EXPECT_TRUE(document->toPlainText().contains("Director "));
 }
 
+// Building makes no layout, which would lay every block out as it is inserted; the layout made
+// when the viewer first asks for one draws the right tabs all the same.
+TEST(Tabs, BuildingLaysNothingOut) {
+    const auto document = build(doc(R"(\pard\tqr\tldot\tx9000 Director\tab I. I. Ivanov\par)"
+                                    R"(\trowd\cellx2000\pard\intbl\tqr\tx1500 a\tab b\cell\row)"
+                                    R"(\pard\tqr\tx9000 Chief\tab P. Petrov\par)"));
+    EXPECT_EQ(document->findChild<QAbstractTextDocumentLayout*>(), nullptr);
+    const auto [end, lines] = endOf(*document, "Petrov", 900);
+    EXPECT_EQ(lines, 1);
+    EXPECT_NEAR(end, 600, 3);
+}
+
 } // namespace
 } // namespace karnowex::rtf::test
