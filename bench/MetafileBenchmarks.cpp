@@ -41,13 +41,9 @@ QByteArray emfChart() {
     emf.font(3, -12 * 15, 204).select(3);
     for (int i = 0; i < kShapes; ++i) {
         const QRect r = shapeOf(i);
-        emf.pen(1, Qt::black, 15)
-            .brush(2, colourOf(i))
-            .select(1)
-            .select(2)
+        emf.pen(1, Qt::black, 15).brush(2, colourOf(i)).select(1).select(2)
             .rectangle(r.left() * 15, r.top() * 15, (r.right() + 1) * 15, (r.bottom() + 1) * 15)
-            .ints(40, {1})
-            .ints(40, {2});
+            .ints(40, {1}).ints(40, {2});
         if (i % 4 == 0)
             emf.textW(r.left() * 15, r.bottom() * 15, labelOf(i));
     }
@@ -59,22 +55,15 @@ QByteArray wmfChart() {
     wmf.words(0x0103, {8}).window(0, 0, 800 * 15, 600 * 15).words(0x0102, {1});
     for (int i = 0; i < kShapes; ++i) {
         const QRect r = shapeOf(i);
-        wmf.pen(Qt::black, 15)
-            .brush(colourOf(i))
-            .select(0)
-            .select(1)
+        wmf.pen(Qt::black, 15).brush(colourOf(i)).select(0).select(1)
             .rectangle(r.left() * 15, r.top() * 15, (r.right() + 1) * 15, (r.bottom() + 1) * 15)
-            .words(0x01F0, {0})
-            .words(0x01F0, {1});
+            .words(0x01F0, {0}).words(0x01F0, {1});
         if (i % 4 == 0) {
             const QString label = labelOf(i);
             QByteArray cp1251;
             for (QChar c : label)
-                cp1251 +=
-                    c.unicode() >= 0x410 ? char(c.unicode() - 0x410 + 0xC0) : char(c.unicode());
-            wmf.font(-12 * 15, 204)
-                .select(0)
-                .extTextOut(r.left() * 15, r.bottom() * 15, cp1251)
+                cp1251 += c.unicode() >= 0x410 ? char(c.unicode() - 0x410 + 0xC0) : char(c.unicode());
+            wmf.font(-12 * 15, 204).select(0).extTextOut(r.left() * 15, r.bottom() * 15, cp1251)
                 .words(0x01F0, {0});
         }
     }

@@ -204,8 +204,8 @@ TEST(SampleBook, PicturesArePngWithAMetafileCopy) {
 TEST(SampleBook, SomeChartsAreMetafilesWithCyrillicLabels) {
     // Enhanced metafiles with a Windows metafile beside them, and Windows metafiles alone, in
     // the chapters whose charts were pasted from a spreadsheet.
-    const std::string wide =
-        hexOf(std::string_view(reinterpret_cast<const char*>(u"показател"), 9 * sizeof(char16_t)));
+    const std::string wide = hexOf(std::string_view(
+        reinterpret_cast<const char*>(u"показател"), 9 * sizeof(char16_t)));
     const std::string narrow = hexOf(platform::toCp1251(QStringLiteral("показател")));
     int enhanced = 0, alone = 0;
     for (int n = 1; n <= 28; ++n) {
