@@ -108,9 +108,10 @@ private:
 
     void insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& paragraph,
                          bool cellStart = false);
-    // `depth` counts the tables around the cursor; `room` is the width in pixels that a table
-    // there may take, 0 when the viewer's width decides.
-    void insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
+    // The blocks of `cells`, one after another, into one cell of the document. `depth` counts
+    // the tables around the cursor; `room` is the width in pixels that a table there may take,
+    // 0 when the viewer's width decides.
+    void insertBlocks(QTextCursor& cursor, const std::vector<const Cell*>& cells, int depth,
                       double room);
     void insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth = 0,
                      double room = 0);
