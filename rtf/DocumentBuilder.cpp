@@ -544,6 +544,13 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
 
 void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& p,
                                       bool cellStart) {
+    if (resources_->defaultTab != defaultTab_) {
+        // \deftab comes in the document's header, before its first paragraph.
+        defaultTab_ = resources_->defaultTab;
+        QTextOption option = document_.defaultTextOption();
+        option.setTabStopDistance(px(std::clamp(defaultTab_, 15, kMaxTwips)));
+        document_.setDefaultTextOption(option);
+    }
     const bool breakBefore = breakBefore_ && &cursor == &cursor_;
     if (breakBefore)
         breakBefore_ = false;

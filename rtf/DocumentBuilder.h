@@ -146,6 +146,7 @@ private:
     bool rightTabsRegistered_ = false;           // the document draws right tabs (RightTabs.h)
     qint64 nestingSpent_ = 0;                    // of the nesting budget
     qint64 plainUnits_ = 0;                      // units laid out outside nested tables
+    int32_t defaultTab_ = 0; // twips between default tab stops, as the document was last told
 };
 
 } // namespace karnowex::rtf
