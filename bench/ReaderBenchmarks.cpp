@@ -217,6 +217,9 @@ BENCHMARK_CAPTURE(floorTokenizer, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(tokenizeAlone, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAndBuild, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rtfdump, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(floorTokenizer, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tokenizeAndBuild, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rtfdump, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(floorTokenizer, PICTURES, "PICTURES")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAndBuild, PICTURES, "PICTURES")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(floorTokenizer, DOC_1, "DOC_1")->Unit(benchmark::kMillisecond);

@@ -96,6 +96,8 @@ struct Placement {
     const Cell* cell = nullptr;
     const CellDef* def = nullptr;
     const RowDef* rowDef = nullptr;
+    // Cells merged into this one that hold text: shown after its own, as Word joins them.
+    std::vector<const Cell*> joined;
 };
 
 struct Layout {
@@ -105,6 +107,18 @@ struct Layout {
 };
 
 namespace {
+
+bool holdsText(const Cell* cell) {
+    if (!cell)
+        return false;
+    return std::any_of(cell->blocks.begin(), cell->blocks.end(),
+                       [](const Block& b) { return b.table || !b.paragraph.empty(); });
+}
+
+void join(Placement& into, const Cell* cell) {
+    if (holdsText(cell))
+        into.joined.push_back(cell);
+}
 
 // The grid is every cell edge of every row, so rows with different column boundaries line up
 // as the word processor drew them. Too many edges (a hostile \cellx list) are snapped to a
@@ -166,14 +180,20 @@ Layout layoutTable(const Table& table) {
             int start = std::max(snap(spans[r][i].first), nextColumn);
             int end = std::max(snap(spans[r][i].second), start + 1);
             if (start >= columns) {
-                // No room left on the grid (only a hostile \cellx list gets here): left out.
-                continue;
+                // No room left on the grid (only a hostile \cellx list gets here): the text
+                // joins the row's last cell.
+                if (previous >= 0) {
+                    join(layout.cells[static_cast<size_t>(previous)], cell);
+                    continue;
+                }
+                start = columns - 1;
             }
             end = std::min(end, columns);
             nextColumn = end;
             if (def && def->merged && previous >= 0) {
                 Placement& p = layout.cells[static_cast<size_t>(previous)];
                 p.columnSpan = end - p.column;
+                join(p, cell);
                 continue;
             }
             if (def && def->verticalMerged && openAbove[static_cast<size_t>(start)] >= 0) {
@@ -181,6 +201,7 @@ Layout layoutTable(const Table& table) {
                     layout.cells[static_cast<size_t>(openAbove[static_cast<size_t>(start)])];
                 if (p.row + p.rowSpan == static_cast<int>(r)) {
                     ++p.rowSpan;
+                    join(p, cell);
                     continue;
                 }
             }
@@ -525,6 +546,13 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
 
 void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& p,
                                       bool cellStart) {
+    if (resources_->defaultTab != defaultTab_) {
+        // \deftab comes in the document's header, before its first paragraph.
+        defaultTab_ = resources_->defaultTab;
+        QTextOption option = document_.defaultTextOption();
+        option.setTabStopDistance(px(std::clamp(defaultTab_, 15, kMaxTwips)));
+        document_.setDefaultTextOption(option);
+    }
     const bool breakBefore = breakBefore_ && &cursor == &cursor_;
     if (breakBefore)
         breakBefore_ = false;
@@ -702,27 +730,28 @@ constexpr qint64 layoutPasses(int depth) {
 
 } // namespace
 
-void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
-                                   double room) {
+void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<const Cell*>& cells,
+                                   int depth, double room) {
     Flow flow;
     bool cellStart = true;
-    for (const Block& block : blocks) {
-        if (block.table) {
-            const qint64 extra =
-                flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
-            if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
-                nestingSpent_ += extra;
-                insertTable(cursor, flow, *block.table, depth, room);
+    for (const Cell* cell : cells)
+        for (const Block& block : cell->blocks) {
+            if (block.table) {
+                const qint64 extra =
+                    flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
+                if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
+                    nestingSpent_ += extra;
+                    insertTable(cursor, flow, *block.table, depth, room);
+                } else {
+                    insertFlattened(cursor, flow, *block.table, cellStart);
+                }
             } else {
-                insertFlattened(cursor, flow, *block.table, cellStart);
+                if (depth <= 1)
+                    plainUnits_ += kCellUnits + block.paragraph.text.size();
+                insertParagraph(cursor, flow, block.paragraph, cellStart);
             }
-        } else {
-            if (depth <= 1)
-                plainUnits_ += kCellUnits + block.paragraph.text.size();
-            insertParagraph(cursor, flow, block.paragraph, cellStart);
+            cellStart = false;
         }
-        cellStart = false;
-    }
 }
 
 void DocumentBuilder::insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table,
@@ -964,7 +993,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
             for (int c = p.column; c < p.column + p.columnSpan; ++c)
                 width += layout.widths[static_cast<size_t>(c)];
             width -= look.padding[Padding::Left] + look.padding[Padding::Right];
-            if (p.rowDef && p.rowDef->height != 0 && p.rowSpan == 1 && p.cell)
+            if (p.rowDef && p.rowDef->height != 0 && p.rowSpan == 1 && p.cell && p.joined.empty())
                 fillRowHeight(look, p, width);
             inside[i - next] = width - borderWidth(look.left) - borderWidth(look.right);
             t->cellAt(p.row - start, p.column).setFormat(cellFormat(look));
@@ -977,9 +1006,13 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
         }
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
-            if (p.cell) {
+            std::vector<const Cell*> cells;
+            if (p.cell)
+                cells.push_back(p.cell);
+            cells.insert(cells.end(), p.joined.begin(), p.joined.end());
+            if (!cells.empty()) {
                 QTextCursor c = t->cellAt(p.row - start, p.column).firstCursorPosition();
-                insertBlocks(c, p.cell->blocks, depth, std::max(inside[i - next], 1.0));
+                insertBlocks(c, cells, depth, std::max(inside[i - next], 1.0));
             }
         }
         next = last;

@@ -109,9 +109,10 @@ private:
 
     void insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& paragraph,
                          bool cellStart = false);
-    // `depth` counts the tables around the cursor; `room` is the width in pixels that a table
-    // there may take, 0 when the viewer's width decides.
-    void insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
+    // The blocks of `cells`, one after another, into one cell of the document. `depth` counts
+    // the tables around the cursor; `room` is the width in pixels that a table there may take,
+    // 0 when the viewer's width decides.
+    void insertBlocks(QTextCursor& cursor, const std::vector<const Cell*>& cells, int depth,
                       double room);
     void insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth = 0,
                      double room = 0);
@@ -147,6 +148,7 @@ private:
     qint64 nestingSpent_ = 0;                    // of the nesting budget
     qint64 plainUnits_ = 0;                      // units laid out outside nested tables
     HeightBudget height_;                        // what pictures and spaces add to the height
+    int32_t defaultTab_ = 0; // twips between default tab stops, as the document was last told
 };
 
 } // namespace karnowex::rtf

@@ -189,6 +189,7 @@ struct Resources {
     std::vector<QColor> colours; // index 0 is "automatic" (invalid)
     std::vector<QString> links;
     std::vector<Picture> pictures;
+    int32_t defaultTab = 720; // \deftab: twips between the stops past a paragraph's own
 };
 
 // Caps that keep hostile input from costing more than its own size.

@@ -601,6 +601,10 @@ private:
         case Word::Shading:
             p.shading = std::clamp(value, 0, 10000);
             break;
+        case Word::Deftab:
+            if (value > 0)
+                resources_.defaultTab = value;
+            break;
         case Word::Tqr:
             tabKind_ = TabKind::Right;
             break;

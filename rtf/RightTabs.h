@@ -22,7 +22,8 @@ namespace karnowex::rtf {
 // where the paragraph's first line starts.
 QTextCharFormat rightTabFormat(QTextCharFormat base, double stop, TabLeader leader);
 
-// Makes the document's layout draw those objects; once for a document is enough.
+// Makes the document's layout draw those objects, without creating the layout: a layout made
+// later gets the handler when it is made. Calling it again does nothing.
 void registerRightTabs(QTextDocument& document);
 
 class RightTabObject final : public QObject, public QTextObjectInterface {

@@ -304,5 +304,46 @@ TEST(Tabs, RightStopsKeepTheLineWhole) {
     EXPECT_TRUE(document->toPlainText().contains("Director "));
 }
 
+// Where `word` starts on its line, laid out wider than any stop.
+double startOf(QTextDocument& document, const QString& word) {
+    document.setTextWidth(2000);
+    (void)document.documentLayout()->documentSize();
+    const QTextCursor found = document.find(word);
+    const QTextBlock block = found.block();
+    const int at = found.selectionStart() - block.position();
+    return block.layout()->lineForTextPosition(at).cursorToX(at);
+}
+
+// Tabs past a paragraph's own stops go to the next multiple of the document's \deftab, 720
+// twips when it has none.
+TEST(Tabs, DefaultStopsEveryDeftab) {
+    const struct {
+        const char* rtf;
+        double x; // where Z starts, pixels
+    } cases[] = {
+        {R"(\pard a\tab Z\par)", 48},
+        {R"(\deftab708\pard a\tab Z\par)", 47.2},
+        {R"(\deftab1134\pard a\tab b\tab Z\par)", 151.2},
+        // The paragraph's own stop at 20 px, then the next default stop past "b".
+        {R"(\deftab708\pard\tx300 a\tab b\tab Z\par)", 47.2},
+    };
+    for (const auto& c : cases) {
+        const auto document = build(doc(c.rtf));
+        EXPECT_NEAR(startOf(*document, "Z"), c.x, 0.6) << c.rtf;
+    }
+}
+
+// Building makes no layout, which would lay every block out as it is inserted; the layout made
+// when the viewer first asks for one draws the right tabs all the same.
+TEST(Tabs, BuildingLaysNothingOut) {
+    const auto document = build(doc(R"(\pard\tqr\tldot\tx9000 Director\tab I. I. Ivanov\par)"
+                                    R"(\trowd\cellx2000\pard\intbl\tqr\tx1500 a\tab b\cell\row)"
+                                    R"(\pard\tqr\tx9000 Chief\tab P. Petrov\par)"));
+    EXPECT_EQ(document->findChild<QAbstractTextDocumentLayout*>(), nullptr);
+    const auto [end, lines] = endOf(*document, "Petrov", 900);
+    EXPECT_EQ(lines, 1);
+    EXPECT_NEAR(end, 600, 3);
+}
+
 } // namespace
 } // namespace karnowex::rtf::test

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace karnowex::rtf::test {
@@ -67,6 +68,54 @@ TEST(Tables, HorizontalAndVerticalMerges) {
     EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
     EXPECT_EQ(t->cellAt(0, 2).rowSpan(), 2);
     EXPECT_EQ(cellText(t, 1, 1), "d");
+}
+
+QString sortedLetters(const QString& text) {
+    QString letters;
+    for (const QChar c : text)
+        if (c.isLetter())
+            letters += c;
+    std::sort(letters.begin(), letters.end());
+    return letters;
+}
+
+// Text in a cell that a merge or a crowded grid takes over is shown in the cell that takes it
+// over, after that cell's own text: the viewer shows every letter that find reads.
+TEST(Tables, MergedAndCrowdedCellsKeepTheirText) {
+    // Sixty-six cell edges snap to a coarser grid, where the narrow cells at the row's end
+    // crowd past its last column.
+    std::string defs;
+    std::vector<std::string> narrow;
+    for (int c = 0; c < kMaxColumns; ++c) {
+        defs += "\\cellx" + std::to_string(kMaxColumns * 100 - kMaxColumns + c);
+        narrow.push_back(std::string(1, static_cast<char>('a' + c % 26)));
+    }
+    const std::string crowded = row(R"(\cellx6400)", {"wide"}) + row(defs, narrow);
+    const struct {
+        std::string rtf;
+        int row, column;
+        QString own, taken; // the text the cell has, and the text it takes over
+    } cases[] = {
+        {row(R"(\clmgf\cellx1000\clmrg\cellx2000\cellx3000)", {"first", "second", "third"}), 0, 0,
+         "first", "second"},
+        {row(R"(\clvmgf\cellx1000\cellx2000)", {"top", "x"}) +
+             row(R"(\clvmrg\cellx1000\cellx2000)", {"below", "y"}),
+         0, 0, "top", "below"},
+        {crowded, 1, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string rtf = "{\\rtf1 " + c.rtf + R"(\pard after\par})";
+        const auto document = build(rtf);
+        EXPECT_EQ(sortedLetters(document->toPlainText()),
+                  sortedLetters(
+                      toPlainText(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())))))
+            << c.rtf.substr(0, 60);
+        if (c.own.isEmpty())
+            continue;
+        const QString text = cellText(tablesOf(*document).at(0), c.row, c.column);
+        EXPECT_TRUE(text.startsWith(c.own)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.taken)) << text.toStdString();
+    }
 }
 
 TEST(Tables, BordersAndShading) {
