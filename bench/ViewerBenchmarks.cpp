@@ -298,8 +298,35 @@ void resizeWhileShown(benchmark::State& state, const char* name) {
     checkShown(state, name, minimumCharacters(name));
 }
 
+// Every chapter chosen in a maximised window (the viewer's part of a 1920 x 1080 screen) until its
+// first screen is painted; the median of five.
+void firstScreenMaximised(benchmark::State& state) {
+    Harness& h = harness();
+    const QString name = QStringLiteral("DOC_%1").arg(state.range(0));
+    h.viewer().resize(1600, 960);
+    std::vector<double> times;
+    for (auto _ : state) {
+        h.clear();
+        QElapsedTimer clock;
+        clock.start();
+        h.choose(name);
+        times.push_back(msSince(clock));
+        state.SetIterationTime(times.back() / 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["worst_ms"] = times.back();
+    checkShown(state, name, minimumCharacters(name));
+    h.viewer().resize(800, 600);
+}
+
 } // namespace
 
+BENCHMARK(firstScreenMaximised)
+    ->DenseRange(1, 28)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(chooseChapter, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(qtAloneFirstScreen, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(chooseChapter, DOC_19, "DOC_19")->Unit(benchmark::kMillisecond);
