@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
@@ -519,8 +520,9 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
         if (placeholders_.insert({size.width(), size.height()}).second)
             document_.addResource(QTextDocument::ImageResource, QUrl(name), placeholderImage(size));
     } else {
-        name = (windowsMetafile ? QStringLiteral("rtf-metafile:%1") : QStringLiteral("rtf-picture:%1"))
-                   .arg(index);
+        name =
+            (windowsMetafile ? QStringLiteral("rtf-metafile:%1") : QStringLiteral("rtf-picture:%1"))
+                .arg(index);
         if (registered_.size() <= static_cast<size_t>(index))
             registered_.resize(static_cast<size_t>(index) + 1);
         if (!registered_[static_cast<size_t>(index)]) {
@@ -573,9 +575,8 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             cursor.setBlockFormat(previous);
         }
     }
-    const QTextBlockFormat bf =
-        cachedBlockFormat(props, std::min(before, kMaxTwips) + std::min(above, kMaxTwips),
-                          after, breakBefore);
+    const QTextBlockFormat bf = cachedBlockFormat(
+        props, std::min(before, kMaxTwips) + std::min(above, kMaxTwips), after, breakBefore);
     flow.previous = true;
     flow.style = props.style;
     flow.spaceAfter = after;
@@ -583,6 +584,8 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
 
     const QTextCharFormat first =
         p.spans.empty() ? QTextCharFormat() : charFormat(p.spans.front().props);
+    if (QTextTable* table = std::exchange(flow.table, nullptr); table && flow.fresh && p.empty())
+        keepEmptyLineAfter(*table, p);
     if (flow.fresh) {
         cursor.setBlockFormat(bf);
         // A cell's first block keeps its char format in the cell's own marker, which holds the
@@ -680,6 +683,29 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             ++blockRuns;
         }
     }
+}
+
+void DocumentBuilder::keepEmptyLineAfter(QTextTable& table, const Paragraph& p) {
+    const ParaProps& props = p.props;
+    const CharProps& chars = p.spans.empty() ? CharProps{} : p.spans.front().props;
+    // The line's height as Qt's layout makes it, which rounds what the font's metrics say.
+    QTextLayout measure(QStringLiteral(" "), charFormat(chars).font());
+    measure.beginLayout();
+    QTextLine measured = measure.createLine();
+    measured.setLineWidth(1000);
+    measured.setLeadingIncluded(true);
+    double line = measured.height();
+    measure.endLayout();
+    if (props.lineSpacing < 0)
+        line = pxClamped(-props.lineSpacing);
+    else if (props.lineSpacing > 0 && props.lineMultiple)
+        line *= std::min(props.lineSpacing / 240.0, 10.0);
+    else if (props.lineSpacing > 0)
+        line = std::max(line, pxClamped(props.lineSpacing));
+    const int32_t before = props.spaceBeforeAuto ? kAutoSpace : std::max(0, props.spaceBefore);
+    QTextTableFormat format = table.format();
+    format.setBottomMargin(format.bottomMargin() + line + pxClamped(before));
+    table.setFormat(format);
 }
 
 namespace {
@@ -994,6 +1020,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
             }
         }
         next = last;
+        flow.table = t;
         cursor = t->lastCursorPosition();
         cursor.movePosition(QTextCursor::NextBlock);
         start = stop;
@@ -1043,6 +1070,7 @@ void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
         cursor_ = t->lastCursorPosition();
         cursor_.movePosition(QTextCursor::NextBlock);
         flow_ = Flow{};
+        flow_.table = t;
     }
     Paragraph inside = paragraph;
     inside.props.leftIndent = 0;
