@@ -3,9 +3,11 @@
 #include "rtf/BulletFont.h"
 #include "rtf/CodePages.h"
 #include "rtf/FontFallback.h"
+#include "rtf/HeightBudget.h"
 #include "rtf/PictureDocument.h"
 #include "rtf/Pictures.h"
 #include "rtf/RightTabs.h"
+#include "rtf/WordBreaks.h"
 
 #include <QFontMetricsF>
 #include <QTextDocument>
@@ -575,8 +577,21 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             cursor.setBlockFormat(previous);
         }
     }
-    const QTextBlockFormat bf = cachedBlockFormat(
-        props, std::min(before, kMaxTwips) + std::min(above, kMaxTwips), after, breakBefore);
+    int32_t top = std::min(before, kMaxTwips) + std::min(above, kMaxTwips);
+    int32_t bottom = std::min(after, kMaxTwips);
+    if (const double space = px(top) + px(bottom); space > HeightBudget::kFree) {
+        const double keep = height_.space(space) / space;
+        top = static_cast<int32_t>(top * keep);
+        bottom = static_cast<int32_t>(bottom * keep);
+    }
+    QTextBlockFormat bf = cachedBlockFormat(props, top, bottom, breakBefore);
+    if (const auto type = bf.lineHeightType();
+        (type == QTextBlockFormat::MinimumHeight || type == QTextBlockFormat::FixedHeight) &&
+        bf.lineHeight() > HeightBudget::kFree) {
+        const double line = height_.lineHeight(bf.lineHeight(), p.text.size());
+        if (line < bf.lineHeight())
+            bf.setLineHeight(line, type);
+    }
     flow.previous = true;
     flow.style = props.style;
     flow.spaceAfter = after;
@@ -616,9 +631,10 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
     const TabStops stops = tabStops(p.props);
     const bool rightTabs = stops.rightTabs && &cursor == &cursor_;
     int tabs = 0;
+    WordBreaks words;
     const auto insertText = [&](qsizetype from, qsizetype length, const QTextCharFormat& format) {
         if (!stops.leaders && !rightTabs) {
-            cursor.insertText(QString::fromRawData(p.text.constData() + from, length), format);
+            words.insert(cursor, QStringView(p.text).mid(from, length), format);
             return;
         }
         const qsizetype stop = from + length;
@@ -634,8 +650,7 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             if (!right && to.leader == TabLeader::None)
                 continue;
             if (at > start)
-                cursor.insertText(QString::fromRawData(p.text.constData() + start, at - start),
-                                  format);
+                words.insert(cursor, QStringView(p.text).mid(start, at - start), format);
             if (right) {
                 if (!rightTabsRegistered_) {
                     registerRightTabs(document_);
@@ -645,14 +660,14 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
                 cursor.insertText(QStringLiteral(" "), format);
                 cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                                   rightTabFormat(format, px(to.position), to.leader));
+                words.object();
             } else {
-                cursor.insertText(QStringLiteral("\t"), leaderFormat(format, to.leader));
+                words.insert(cursor, u"\t", leaderFormat(format, to.leader));
             }
             start = at + 1;
         }
         if (stop > start)
-            cursor.insertText(QString::fromRawData(p.text.constData() + start, stop - start),
-                              format);
+            words.insert(cursor, QStringView(p.text).mid(start, stop - start), format);
     };
     const qsizetype size = p.text.size();
     for (size_t i = 0; i < p.spans.size(); ++i) {
@@ -661,8 +676,16 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         if (span.picture >= 0 && span.picture < static_cast<int32_t>(resources_->pictures.size())) {
             continueIfFull(1);
             QTextImageFormat image = imageFormat(span.picture);
+            if (const double height = image.height(); height > HeightBudget::kSpentPicture) {
+                const double keep = height_.picture(height, words.linesBeside()) / height;
+                if (keep < 1) {
+                    image.setWidth(std::max(1.0, image.width() * keep));
+                    image.setHeight(height * keep);
+                }
+            }
             image.merge(charFormat(span.props));
             cursor.insertImage(image);
+            words.object();
             ++blockCharacters;
             ++blockRuns;
             continue;
@@ -872,7 +895,7 @@ void DocumentBuilder::fillRowHeight(CellLook& look, const Placement& p, double w
         height += lines * metrics.height() + pxClamped(std::max(0, paragraph.props.spaceBefore)) +
                   pxClamped(std::max(0, paragraph.props.spaceAfter));
     }
-    const double missing = pxClamped(std::abs(p.rowDef->height)) - height;
+    const double missing = height_.space(pxClamped(std::abs(p.rowDef->height)) - height);
     if (missing <= 0)
         return;
     switch (look.verticalAlignment) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/Builder.h"
+#include "rtf/HeightBudget.h"
 #include "rtf/Model.h"
 
 #include <QTextCharFormat>
@@ -150,6 +151,7 @@ private:
     bool rightTabsRegistered_ = false;           // the document draws right tabs (RightTabs.h)
     qint64 nestingSpent_ = 0;                    // of the nesting budget
     qint64 plainUnits_ = 0;                      // units laid out outside nested tables
+    HeightBudget height_;                        // what pictures and spaces add to the height
     int32_t defaultTab_ = 0; // twips between default tab stops, as the document was last told
 };
 

@@ -5,6 +5,7 @@
 #include "rtf/DocumentBuilder.h"
 #include "rtf/Model.h"
 #include "rtf/PlainText.h"
+#include "rtf/WordBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -189,7 +190,7 @@ TEST(Tables, NestingBeyondTheLayoutBudgetIsShownFlat) {
     const size_t all = 1 + 3 + 9 + 27 + 81 + 243;
     EXPECT_GT(tables.size(), 3u); // the outer levels stay tables
     EXPECT_LT(tables.size(), all);
-    const QString text = document->toPlainText();
+    const QString text = document->toPlainText().remove(WordBreaks::kBreak);
     EXPECT_EQ(text.count(QString(word.size(), u'W')), 3 * static_cast<qsizetype>(all));
     EXPECT_TRUE(text.endsWith("tail"));
 }
