@@ -82,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({\shprslt{\pict\wmetafile8 00}}}b})",
                  "a\xef\xbf\xbc"
                  "b"},
+        // A picture shape's text box that holds the same picture again, as an object's result.
+        KeptCase{"picture_shape_with_its_picture_in_its_text_box",
+                 R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 75}})"
+                 R"({\sp{\sn pib}{\sv {\pict\emfblip 0102}}}{\shptxt\pard{\object\objemb)"
+                 R"({\*\objdata 00}{\result{\pict\emfblip 0102}}}\par}}}b})",
+                 "\na\xef\xbf\xbc"
+                 "b"},
         KeptCase{
             "drawing_object_text",
             R"({\rtf1 a{\*\do\dobxcolumn\dobypara\dpx0\dptxbx{\dptxbxtext\pard Old box\par}}b})",
