@@ -1081,7 +1081,10 @@ void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
         tf.setCellSpacing(0);
         tf.setCellPadding(0);
         tf.setMargin(0);
-        tf.setLeftMargin(pxClamped(std::max(0, props.leftIndent)));
+        // A hanging first line (a list item's number) stands inside the box, as Word draws it.
+        const int32_t left = std::max(0, std::min(props.leftIndent,
+                                                  props.leftIndent + std::min(0, props.firstIndent)));
+        tf.setLeftMargin(pxClamped(left));
         tf.setRightMargin(pxClamped(std::max(0, props.rightIndent)));
         tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 100)});
@@ -1089,14 +1092,15 @@ void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
             cursor_.insertBlock(QTextBlockFormat());
         QTextTable* t = cursor_.insertTable(1, 1, tf);
         t->cellAt(0, 0).setFormat(cf);
-        box_ = Box{props, t->cellAt(0, 0).firstCursorPosition(), Flow{}};
+        box_ = Box{props, t->cellAt(0, 0).firstCursorPosition(), Flow{}, left};
         cursor_ = t->lastCursorPosition();
         cursor_.movePosition(QTextCursor::NextBlock);
         flow_ = Flow{};
         flow_.table = t;
     }
     Paragraph inside = paragraph;
-    inside.props.leftIndent = 0;
+    inside.props.leftIndent = std::max(0, props.leftIndent - box_->left);
+    inside.props.firstIndent = std::max(props.firstIndent, -inside.props.leftIndent);
     inside.props.rightIndent = 0;
     insertParagraph(box_->cursor, box_->flow, inside, box_->flow.fresh);
 }

@@ -138,6 +138,7 @@ private:
         ParaProps props;
         QTextCursor cursor;
         Flow flow;
+        int32_t left = 0; // twips from the paragraphs' left edge to the box's
     };
     std::optional<Box> box_;
     bool editing_ = false; // the cursor's edit block is open
