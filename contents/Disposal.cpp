@@ -1,5 +1,7 @@
 #include "contents/Disposal.h"
 
+#include "rtf/PictureDocument.h"
+
 #include <QCoreApplication>
 #include <QTextDocument>
 #include <QThread>
@@ -46,6 +48,8 @@ void disposeInBackground(std::unique_ptr<QTextDocument> document) {
         return; // nothing runs in the background any more; freed here
     // A QObject is freed by the thread it belongs to: it moves there and is deleted from that
     // thread's event loop.
+    if (auto* pictures = qobject_cast<rtf::PictureDocument*>(document.get()))
+        pictures->dropPixmaps(); // the GUI thread's to free
     QTextDocument* doc = document.release();
     doc->moveToThread(disposalThread());
     doc->deleteLater();

@@ -535,7 +535,8 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
                 pictures->addMetafile(QUrl(name), picture.data,
                                       QSizeF(picture.width, picture.height));
             else if (pictures)
-                pictures->addEncodedPicture(QUrl(name), picture.data);
+                pictures->addEncodedPicture(QUrl(name), picture.data,
+                                            QSizeF(picture.width, picture.height));
             else
                 document_.addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
         }
