@@ -593,6 +593,14 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         if (line < bf.lineHeight())
             bf.setLineHeight(line, type);
     }
+    // The n-th tab of the paragraph goes to its n-th stop, as tabs do on one line. A tab to a
+    // right stop in the body's own flow is a tab that goes next to nowhere and an object that
+    // keeps the line whole (RightTabs.h); in a cell, where the width is the cell's, Qt's own tab
+    // stands.
+    const TabStops stops = tabStops(p.props);
+    const bool rightTabs = stops.rightTabs && &cursor == &cursor_;
+    if (rightTabs)
+        bf.setTabPositions(stopsBesideRightTabs(bf.tabPositions()));
     flow.previous = true;
     flow.style = props.style;
     flow.spaceAfter = after;
@@ -626,11 +634,6 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         blockCharacters = 0;
         blockRuns = 0;
     };
-    // The n-th tab of the paragraph goes to its n-th stop, as tabs do on one line. A tab to a
-    // right stop in the body's own flow is an object that keeps the line whole (RightTabs.h);
-    // in a cell, where the width is the cell's, Qt's own tab stands.
-    const TabStops stops = tabStops(p.props);
-    const bool rightTabs = stops.rightTabs && &cursor == &cursor_;
     int tabs = 0;
     WordBreaks words;
     const auto insertText = [&](qsizetype from, qsizetype length, const QTextCharFormat& format) {
@@ -657,8 +660,8 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
                     registerRightTabs(document_);
                     rightTabsRegistered_ = true;
                 }
-                // The space keeps the words apart in the document's plain text.
-                cursor.insertText(QStringLiteral(" "), format);
+                // The tab stays a tab in the document's text and on the clipboard.
+                cursor.insertText(QStringLiteral("\t"), format);
                 cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                                   rightTabFormat(format, px(to.position), to.leader));
                 words.object();

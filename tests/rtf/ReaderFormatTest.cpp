@@ -8,6 +8,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -318,8 +319,11 @@ TEST(Tabs, RightStopsKeepTheLineWhole) {
     const auto [narrow, narrowLines] = endOf(*document, "Ivanov", 400);
     EXPECT_EQ(narrowLines, 1);
     EXPECT_NEAR(narrow, 400 - 2 * document->documentMargin(), 4);
-    // The words stay apart in the document's text.
-    EXPECT_TRUE(document->toPlainText().contains("Director "));
+    // The tab stays a tab in the document's text, which is what a copy of it carries.
+    EXPECT_TRUE(document->toPlainText().startsWith("Director\t"));
+    QTextCursor all(document.get());
+    all.select(QTextCursor::Document);
+    EXPECT_TRUE(QTextDocumentFragment(all).toPlainText().startsWith("Director\t"));
 }
 
 // Where `word` starts on its line, laid out wider than any stop.
