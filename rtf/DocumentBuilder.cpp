@@ -11,6 +11,7 @@
 
 #include <QFontMetricsF>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
@@ -521,8 +522,9 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
         if (placeholders_.insert({size.width(), size.height()}).second)
             document_.addResource(QTextDocument::ImageResource, QUrl(name), placeholderImage(size));
     } else {
-        name = (windowsMetafile ? QStringLiteral("rtf-metafile:%1") : QStringLiteral("rtf-picture:%1"))
-                   .arg(index);
+        name =
+            (windowsMetafile ? QStringLiteral("rtf-metafile:%1") : QStringLiteral("rtf-picture:%1"))
+                .arg(index);
         if (registered_.size() <= static_cast<size_t>(index))
             registered_.resize(static_cast<size_t>(index) + 1);
         if (!registered_[static_cast<size_t>(index)]) {
@@ -591,6 +593,14 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         if (line < bf.lineHeight())
             bf.setLineHeight(line, type);
     }
+    // The n-th tab of the paragraph goes to its n-th stop, as tabs do on one line. A tab to a
+    // right stop in the body's own flow is a tab that goes next to nowhere and an object that
+    // keeps the line whole (RightTabs.h); in a cell, where the width is the cell's, Qt's own tab
+    // stands.
+    const TabStops stops = tabStops(p.props);
+    const bool rightTabs = stops.rightTabs && &cursor == &cursor_;
+    if (rightTabs)
+        bf.setTabPositions(stopsBesideRightTabs(bf.tabPositions()));
     flow.previous = true;
     flow.style = props.style;
     flow.spaceAfter = after;
@@ -598,6 +608,8 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
 
     const QTextCharFormat first =
         p.spans.empty() ? QTextCharFormat() : charFormat(p.spans.front().props);
+    if (QTextTable* table = std::exchange(flow.table, nullptr); table && flow.fresh && p.empty())
+        keepEmptyLineAfter(*table, p);
     if (flow.fresh) {
         cursor.setBlockFormat(bf);
         // A cell's first block keeps its char format in the cell's own marker, which holds the
@@ -622,11 +634,6 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         blockCharacters = 0;
         blockRuns = 0;
     };
-    // The n-th tab of the paragraph goes to its n-th stop, as tabs do on one line. A tab to a
-    // right stop in the body's own flow is an object that keeps the line whole (RightTabs.h);
-    // in a cell, where the width is the cell's, Qt's own tab stands.
-    const TabStops stops = tabStops(p.props);
-    const bool rightTabs = stops.rightTabs && &cursor == &cursor_;
     int tabs = 0;
     WordBreaks words;
     const auto insertText = [&](qsizetype from, qsizetype length, const QTextCharFormat& format) {
@@ -653,8 +660,8 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
                     registerRightTabs(document_);
                     rightTabsRegistered_ = true;
                 }
-                // The space keeps the words apart in the document's plain text.
-                cursor.insertText(QStringLiteral(" "), format);
+                // The tab stays a tab in the document's text and on the clipboard.
+                cursor.insertText(QStringLiteral("\t"), format);
                 cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                                   rightTabFormat(format, px(to.position), to.leader));
                 words.object();
@@ -703,6 +710,29 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             ++blockRuns;
         }
     }
+}
+
+void DocumentBuilder::keepEmptyLineAfter(QTextTable& table, const Paragraph& p) {
+    const ParaProps& props = p.props;
+    const CharProps& chars = p.spans.empty() ? CharProps{} : p.spans.front().props;
+    // The line's height as Qt's layout makes it, which rounds what the font's metrics say.
+    QTextLayout measure(QStringLiteral(" "), charFormat(chars).font());
+    measure.beginLayout();
+    QTextLine measured = measure.createLine();
+    measured.setLineWidth(1000);
+    measured.setLeadingIncluded(true);
+    double line = measured.height();
+    measure.endLayout();
+    if (props.lineSpacing < 0)
+        line = pxClamped(-props.lineSpacing);
+    else if (props.lineSpacing > 0 && props.lineMultiple)
+        line *= std::min(props.lineSpacing / 240.0, 10.0);
+    else if (props.lineSpacing > 0)
+        line = std::max(line, pxClamped(props.lineSpacing));
+    const int32_t before = props.spaceBeforeAuto ? kAutoSpace : std::max(0, props.spaceBefore);
+    QTextTableFormat format = table.format();
+    format.setBottomMargin(format.bottomMargin() + line + pxClamped(before));
+    table.setFormat(format);
 }
 
 namespace {
@@ -1017,6 +1047,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
             }
         }
         next = last;
+        flow.table = t;
         cursor = t->lastCursorPosition();
         cursor.movePosition(QTextCursor::NextBlock);
         start = stop;
@@ -1054,7 +1085,10 @@ void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
         tf.setCellSpacing(0);
         tf.setCellPadding(0);
         tf.setMargin(0);
-        tf.setLeftMargin(pxClamped(std::max(0, props.leftIndent)));
+        // A hanging first line (a list item's number) stands inside the box, as Word draws it.
+        const int32_t left = std::max(0, std::min(props.leftIndent,
+                                                  props.leftIndent + std::min(0, props.firstIndent)));
+        tf.setLeftMargin(pxClamped(left));
         tf.setRightMargin(pxClamped(std::max(0, props.rightIndent)));
         tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 100)});
@@ -1062,13 +1096,15 @@ void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
             cursor_.insertBlock(QTextBlockFormat());
         QTextTable* t = cursor_.insertTable(1, 1, tf);
         t->cellAt(0, 0).setFormat(cf);
-        box_ = Box{props, t->cellAt(0, 0).firstCursorPosition(), Flow{}};
+        box_ = Box{props, t->cellAt(0, 0).firstCursorPosition(), Flow{}, left};
         cursor_ = t->lastCursorPosition();
         cursor_.movePosition(QTextCursor::NextBlock);
         flow_ = Flow{};
+        flow_.table = t;
     }
     Paragraph inside = paragraph;
-    inside.props.leftIndent = 0;
+    inside.props.leftIndent = std::max(0, props.leftIndent - box_->left);
+    inside.props.firstIndent = std::max(props.firstIndent, -inside.props.leftIndent);
     inside.props.rightIndent = 0;
     insertParagraph(box_->cursor, box_->flow, inside, box_->flow.fresh);
 }

@@ -100,6 +100,7 @@ private:
         int32_t style = 0;
         int32_t spaceAfter = 0; // twips
         bool contextual = false;
+        QTextTable* table = nullptr; // the table the cursor's block follows, if it follows one
     };
 
     QTextCharFormat charFormat(const CharProps& props);
@@ -109,6 +110,9 @@ private:
 
     void insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& paragraph,
                          bool cellStart = false);
+    // Qt gives an empty block right after a table no height: the table's bottom margin takes
+    // the empty paragraph's line instead.
+    void keepEmptyLineAfter(QTextTable& table, const Paragraph& paragraph);
     // The blocks of `cells`, one after another, into one cell of the document. `depth` counts
     // the tables around the cursor; `room` is the width in pixels that a table there may take,
     // 0 when the viewer's width decides.
@@ -134,6 +138,7 @@ private:
         ParaProps props;
         QTextCursor cursor;
         Flow flow;
+        int32_t left = 0; // twips from the paragraphs' left edge to the box's
     };
     std::optional<Box> box_;
     bool editing_ = false; // the cursor's edit block is open

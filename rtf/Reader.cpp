@@ -865,9 +865,14 @@ private:
             break;
         case Dest::Picture: {
             const size_t pictures = resources_.pictures.size();
-            pictures_.end(outer, resources_, target());
-            if (resources_.pictures.size() > pictures && outer.shape >= 0)
-                shapes_.pictureShown(outer.shape);
+            Paragraph& p = target();
+            pictures_.end(outer, resources_, p);
+            if (resources_.pictures.size() > pictures && outer.shape >= 0 &&
+                !shapes_.pictureShown(outer.shape, resources_)) {
+                resources_.pictures.pop_back();
+                p.spans.pop_back();
+                p.text.chop(1);
+            }
             break;
         }
         default:

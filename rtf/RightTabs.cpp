@@ -91,6 +91,22 @@ QTextCharFormat rightTabFormat(QTextCharFormat base, double stop, TabLeader lead
     return base;
 }
 
+QList<QTextOption::Tab> stopsBesideRightTabs(const QList<QTextOption::Tab>& stops) {
+    // Wider than any page Word makes (22 inches at 96 dpi); beyond it Qt's default stops stand.
+    constexpr double kGridEnd = 2112;
+    constexpr double kGridStep = 1;
+    QList<QTextOption::Tab> out;
+    out.reserve(stops.size() + static_cast<qsizetype>(kGridEnd / kGridStep));
+    for (const QTextOption::Tab& stop : stops)
+        if (stop.type != QTextOption::RightTab)
+            out.append(stop);
+    // Qt takes the first stop in this list past the tab's position, so the paragraph's own
+    // stops still come first.
+    for (double x = kGridStep; x <= kGridEnd; x += kGridStep)
+        out.append(QTextOption::Tab(x, QTextOption::LeftTab));
+    return out;
+}
+
 void registerRightTabs(QTextDocument& document) {
     if (document.findChild<RightTabObject*>(QString(), Qt::FindDirectChildrenOnly))
         return;

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QTextCharFormat>
 #include <QTextObjectInterface>
+#include <QTextOption>
 
 class QTextDocument;
 
@@ -21,6 +22,11 @@ namespace karnowex::rtf {
 // The format of the object character that stands for a tab to a right stop `stop` pixels from
 // where the paragraph's first line starts.
 QTextCharFormat rightTabFormat(QTextCharFormat base, double stop, TabLeader leader);
+
+// A paragraph with such tabs writes each as a tab character and the object: its stops are
+// `stops` without the right-aligned ones, and a stop every pixel past them, so that the tab
+// character takes next to nothing and the object the rest of the way.
+QList<QTextOption::Tab> stopsBesideRightTabs(const QList<QTextOption::Tab>& stops);
 
 // Makes the document's layout draw those objects, without creating the layout: a layout made
 // later gets the handler when it is made. Calling it again does nothing.

@@ -48,6 +48,24 @@ bool ShapeReader::apply(Word word, GroupState& s, const Resources& resources,
     }
 }
 
+bool ShapeReader::pictureShown(int32_t shape, const Resources& resources) {
+    const auto index = static_cast<int32_t>(resources.pictures.size()) - 1;
+    const Picture& added = resources.pictures.back();
+    for (int32_t at = shape; at >= 0; at = shapes_[static_cast<size_t>(at)].parent) {
+        const int32_t own = shapes_[static_cast<size_t>(at)].picture;
+        if (own < 0)
+            continue;
+        const Picture& shown = resources.pictures[static_cast<size_t>(own)];
+        if (shown.kind == added.kind && shown.data == added.data)
+            return false;
+    }
+    Shape& s = shapes_[static_cast<size_t>(shape)];
+    if (s.picture < 0)
+        s.picture = index;
+    markShown(shape);
+    return true;
+}
+
 void ShapeReader::markShown(int32_t shape) {
     while (shape >= 0 && !shapes_[static_cast<size_t>(shape)].shown) {
         shapes_[static_cast<size_t>(shape)].shown = true;

@@ -8,6 +8,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -247,6 +248,24 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(\pard A\par{\v\pard hidden\par}{\v\pard\par}\pard B\par)", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An empty paragraph takes a line after a table or a bordered paragraph as after any other
+// paragraph, with its own space before.
+TEST(Spacing, EmptyParagraphAfterATableTakesItsLine) {
+    const std::string empty = R"(\pard\sb120\par)", next = R"(\pard B\par)";
+    // What the empty paragraph adds between A and B.
+    const auto added = [&](const std::string& before) {
+        const auto with = build(doc(before + empty + next));
+        const auto without = build(doc(before + next));
+        EXPECT_EQ(with->toPlainText().count(u'\n'), without->toPlainText().count(u'\n') + 1);
+        return gapBetween(*with, "A", "B") - gapBetween(*without, "A", "B");
+    };
+    const double line = added(R"(\pard A\par)");
+    EXPECT_GT(line, 16);
+    for (const std::string before :
+         {R"(\trowd\cellx1000\pard\intbl A\cell\row)", R"(\pard\box\brdrs A\par)"})
+        EXPECT_NEAR(added(before), line, 0.5) << before;
+}
+
 TEST(Spacing, HiddenParagraphMarkJoinsTheNextParagraph) {
     EXPECT_EQ(textOf(doc(R"(\pard A {\v\par}B\par\pard C\par)")).trimmed(), "A B\nC");
 }
@@ -300,8 +319,11 @@ TEST(Tabs, RightStopsKeepTheLineWhole) {
     const auto [narrow, narrowLines] = endOf(*document, "Ivanov", 400);
     EXPECT_EQ(narrowLines, 1);
     EXPECT_NEAR(narrow, 400 - 2 * document->documentMargin(), 4);
-    // The words stay apart in the document's text.
-    EXPECT_TRUE(document->toPlainText().contains("Director "));
+    // The tab stays a tab in the document's text, which is what a copy of it carries.
+    EXPECT_TRUE(document->toPlainText().startsWith("Director\t"));
+    QTextCursor all(document.get());
+    all.select(QTextCursor::Document);
+    EXPECT_TRUE(QTextDocumentFragment(all).toPlainText().startsWith("Director\t"));
 }
 
 // Where `word` starts on its line, laid out wider than any stop.

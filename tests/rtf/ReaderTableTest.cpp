@@ -267,6 +267,24 @@ TEST(Tables, ParagraphBordersDrawOneBoxPerRun) {
     EXPECT_EQ(document->toPlainText().simplified(), "A B C D");
 }
 
+// A bordered list item: its number inside the box where the first line hangs, its text at the
+// paragraph's indent, as for a list item without borders.
+TEST(Tables, BorderedListItemKeepsItsNumberInside) {
+    const auto document =
+        build(R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}})"
+              R"(\listid7}}{\*\listoverridetable{\listoverride\listid7\ls1}})"
+              R"(\pard\box\brdrs\fi-360\li720\ls1 Item\par})");
+    QTextTable* box = tablesOf(*document).at(0);
+    EXPECT_EQ(box->format().leftMargin(), 24); // where the number stands
+    document->setTextWidth(600);
+    (void)document->documentLayout()->documentSize();
+    const QTextBlock block = box->cellAt(0, 0).firstCursorPosition().block();
+    ASSERT_TRUE(block.text().startsWith("1.\t"));
+    const QTextLine line = block.layout()->lineAt(0);
+    EXPECT_NEAR(line.cursorToX(0), 0, 0.5);
+    EXPECT_NEAR(line.cursorToX(static_cast<int>(block.text().indexOf("Item"))), 24, 0.5);
+}
+
 TEST(Tables, CellsWithoutDefinitionsAreKept) {
     EXPECT_EQ(textOf("{\\rtf1 " + row(R"(\cellx1000)", {"A", "B", "C"}) + "}").simplified(),
               "A B C");
