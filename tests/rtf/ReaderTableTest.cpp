@@ -328,6 +328,53 @@ TEST(Tables, LongTableIsSplitIntoAlignedPieces) {
     EXPECT_EQ(cellText(tables[2], 0, 0), QString("r%1").arg(2 * DocumentBuilder::kRowsPerPiece));
 }
 
+// Laid out, the pieces of a long table look as one table: each row's cells stand where the same
+// row's cells stand in a table short enough to be built whole, whatever the text in one piece
+// (a word wider than its column, a short row), and each piece starts where the last one ended.
+TEST(Tables, PiecesLineUpWithAWholeTable) {
+    const std::string defs = R"(\trgaph60\clbrdrl\brdrs\clbrdrb\brdrs\cellx1500\cellx2200\cellx6000)";
+    const auto cellsOf = [](int r) -> std::vector<std::string> {
+        return {"r" + std::to_string(r), r == 44 ? std::string(40, 'W') : "x", "text text"};
+    };
+    std::string split = "{\\rtf1 ";
+    const int rows = 2 * DocumentBuilder::kRowsPerPiece + 5;
+    for (int r = 0; r < rows; ++r)
+        split += row(defs, cellsOf(r));
+    std::string whole = "{\\rtf1 ";
+    for (int r = 0; r < 3; ++r)
+        whole += row(defs, cellsOf(r));
+    const auto pieces = build(split + "}");
+    const auto alone = build(whole + "}");
+    for (QTextDocument* d : {pieces.get(), alone.get()})
+        d->setTextWidth(900);
+    const auto cellRect = [](const QTextDocument& d, QTextTable* t, int r, int c) {
+        return d.documentLayout()->blockBoundingRect(t->cellAt(r, c).firstCursorPosition().block());
+    };
+    QTextTable* reference = tablesOf(*alone).at(0);
+    const auto topOf = [&](int r) { return cellRect(*alone, reference, r, 0).top(); };
+    const auto tables = tablesOf(*pieces);
+    ASSERT_EQ(tables.size(), 3u);
+    int global = 0;
+    double previousTop = 0;
+    for (QTextTable* t : tables) {
+        for (int r = 0; r < t->rows(); ++r, ++global) {
+            const std::string name = cellText(t, r, 0).toStdString();
+            for (int c = 0; c < 3; ++c)
+                EXPECT_DOUBLE_EQ(cellRect(*pieces, t, r, c).left(),
+                                 cellRect(*alone, reference, 0, c).left())
+                    << name << " cell " << c;
+            // No gap and no overlap: a piece's first row is as tall as a table's first row, which
+            // Qt makes half a border width taller for the border it collapses.
+            const double top = cellRect(*pieces, t, r, 0).top();
+            const double pitch = r <= 1 ? topOf(1) - topOf(0) : topOf(2) - topOf(1);
+            if (global > 0) {
+                EXPECT_DOUBLE_EQ(top - previousTop, pitch) << name;
+            }
+            previousTop = top;
+        }
+    }
+}
+
 TEST(Tables, PiecesNeverCutAVerticalMerge) {
     std::string rtf = "{\\rtf1 ";
     for (int r = 0; r < DocumentBuilder::kRowsPerPiece + 4; ++r) {
