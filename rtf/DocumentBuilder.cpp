@@ -1090,8 +1090,8 @@ void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
         tf.setCellPadding(0);
         tf.setMargin(0);
         // A hanging first line (a list item's number) stands inside the box, as Word draws it.
-        const int32_t left = std::max(0, std::min(props.leftIndent,
-                                                  props.leftIndent + std::min(0, props.firstIndent)));
+        const int32_t left = std::max(
+            0, std::min(props.leftIndent, props.leftIndent + std::min(0, props.firstIndent)));
         tf.setLeftMargin(pxClamped(left));
         tf.setRightMargin(pxClamped(std::max(0, props.rightIndent)));
         tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
