@@ -186,8 +186,8 @@ std::string hostileDocument(const std::string& name) {
         return "{\\rtf1 " + rows + "}";
     }
     // The bounds on what a document adds to its height and on unbreakable words: a long word
-    // beside a tall picture in a narrow cell (the frozen layout's shape), hundreds of tall
-    // pictures, a long word in a narrow nested cell.
+    // beside a tall picture in a narrow cell (the frozen layout's shape), huge letters in a
+    // narrow cell, hundreds of tall pictures, a long word in a narrow nested cell.
     const std::string tallPicture = "{\\pict\\pngblip\\picw1\\pich1\\picwgoal300000"
                                     "\\pichgoal300000 89504e470d0a1a0a}";
     if (name == "word_beside_tall_pictures")
@@ -195,6 +195,12 @@ std::string hostileDocument(const std::string& name) {
                repeat("\\trowd\\cellx700\\pard\\intbl " + std::string(1400, 'w') + tallPicture +
                           "\\cell\\row ",
                       40) +
+               "\\pard tail\\par}";
+    if (name == "huge_letters_narrow_cell")
+        return "{\\rtf1 " +
+               repeat("\\trowd\\cellx700\\pard\\intbl\\fs3276 " + repeat(std::string(100, 'w') + " ", 20) +
+                          "\\cell\\row ",
+                      3) +
                "\\pard tail\\par}";
     if (name == "tall_pictures")
         return "{\\rtf1 " + repeat(tallPicture + "\\par ", 600) + "tail}";
@@ -266,6 +272,8 @@ BENCHMARK_CAPTURE(hostile, wide_rows, "wide_rows")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(hostile, word_beside_tall_pictures, "word_beside_tall_pictures")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, tall_pictures, "tall_pictures")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, huge_letters_narrow_cell, "huge_letters_narrow_cell")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, long_word_nested_cell, "long_word_nested_cell")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(buildParagraphs)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);

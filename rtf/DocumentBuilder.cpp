@@ -32,6 +32,10 @@ constexpr double px(int32_t twips) {
 // through a huge margin slowly, so larger lengths are taken as this.
 constexpr int32_t kMaxTwips = 31'680;
 
+// A line's height for each point of its letters' size, at 96 dpi (a face's ascent and descent
+// come to about 1.2 of its size).
+constexpr double kLinePerPoint = 96.0 / 72.0 * 1.2;
+
 // What \sbauto and \saauto stand for: Word's automatic space of 14 points.
 constexpr int32_t kAutoSpace = 280;
 constexpr double pxClamped(int32_t twips) {
@@ -606,8 +610,24 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
     flow.spaceAfter = after;
     flow.contextual = props.contextualSpace;
 
+    // Letters so large that their lines go past what the document may add to its height are
+    // shown smaller.
+    double largest = 0; // points
+    for (const Span& span : p.spans)
+        largest = std::max(largest, span.props.halfPoints / 2.0);
+    double mostPoints = 0; // no limit
+    if (const double line = largest * kLinePerPoint; line > HeightBudget::kFree) {
+        const double allowed = height_.tallLetters(line, p.text.size());
+        if (allowed < line)
+            mostPoints = std::max(1.0, allowed / kLinePerPoint);
+    }
+    const auto sized = [mostPoints](QTextCharFormat format) {
+        if (mostPoints > 0 && format.fontPointSize() > mostPoints)
+            format.setFontPointSize(mostPoints);
+        return format;
+    };
     const QTextCharFormat first =
-        p.spans.empty() ? QTextCharFormat() : charFormat(p.spans.front().props);
+        p.spans.empty() ? QTextCharFormat() : sized(charFormat(p.spans.front().props));
     if (QTextTable* table = std::exchange(flow.table, nullptr); table && flow.fresh && p.empty())
         keepEmptyLineAfter(*table, p);
     if (flow.fresh) {
@@ -694,7 +714,7 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             ++blockRuns;
             continue;
         }
-        const QTextCharFormat format = charFormat(span.props);
+        const QTextCharFormat format = sized(charFormat(span.props));
         for (qsizetype at = span.start; at < end;) {
             continueIfFull(std::min<qsizetype>(end - at, 1));
             qsizetype take = std::min(end - at, kMaxBlockCharacters - blockCharacters);

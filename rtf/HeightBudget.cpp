@@ -34,4 +34,8 @@ double HeightBudget::lineHeight(double height, qsizetype characters) {
     return take(height, 1 + static_cast<double>(characters) / kLettersPerNarrowLine, kFree);
 }
 
+double HeightBudget::tallLetters(double height, qsizetype characters) {
+    return take(height, 1 + static_cast<double>(characters), kFree);
+}
+
 } // namespace karnowex::rtf

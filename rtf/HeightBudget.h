@@ -5,7 +5,8 @@
 namespace karnowex::rtf {
 
 // What a document may add to its laid-out height beyond its lines of text: pictures, the lines
-// that a picture makes as tall as itself, space around paragraphs and rows, tall line spacing.
+// that a picture makes as tall as itself, space around paragraphs and rows, tall line spacing,
+// huge letters.
 // Qt's layout works in fixed point and stops making progress once a tall line crosses 8,388,607
 // pixels; each of these is capped on its own (20,000 px a picture, 22 inches a space), but
 // thousands of them add up, so their sum is bounded here, well below that limit at the largest
@@ -29,6 +30,9 @@ public:
     double space(double height);
     // The line spacing `height` a paragraph of `characters` may keep.
     double lineHeight(double height, qsizetype characters);
+    // The height of a line of the paragraph's largest letters that a paragraph of `characters`
+    // may keep: letters that tall stand one to a line in a narrow cell.
+    double tallLetters(double height, qsizetype characters);
 
     double spent() const { return spent_; }
 

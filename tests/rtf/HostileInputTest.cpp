@@ -221,6 +221,8 @@ TEST(HostileStream, HeightStaysBelowTheLayoutsLimitAtAnyZoom) {
          repeat(narrowCell + std::string(1400, 'w') + tallPicture + "\\cell\\row ", 40)},
         {"words and spaces beside a tall picture",
          repeat(narrowCell + repeat("ab ", 400) + tallPicture + "\\cell\\row ", 40)},
+        {"huge letters in a narrow cell",
+         repeat(narrowCell + "\\fs3276 " + repeat(std::string(100, 'w') + " ", 20) + "\\cell\\row ", 3)},
     };
     for (const auto& c : cases) {
         const auto document = build("{\\rtf1 " + c.rtf + "\\pard tail\\par}");
