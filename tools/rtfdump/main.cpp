@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -107,7 +108,10 @@ int main(int argc, char** argv) {
     switch (mode) {
     case Mode::Text:
         print(document.toPlainText());
-        break;
+        // Taking a chapter's document apart block by block costs a tenth of the run; the
+        // process ends here, and the system frees its memory at once.
+        std::fflush(stdout);
+        std::_Exit(std::ferror(stdout) ? 1 : 0);
     case Mode::Html:
         print(document.toHtml());
         break;
