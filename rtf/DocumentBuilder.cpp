@@ -1019,7 +1019,11 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
         std::vector<double> inside(last - next);
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
-            CellLook look = cellLook(p, rows, columns, start > 0 && p.row == start);
+            // A band of a longer table leaves its first row's top border to the band above and
+            // gives its last row the table's inner lines.
+            CellLook look =
+                cellLook(p, table.continuesAfter ? rows + 1 : rows, columns,
+                         (start > 0 || table.continuesBefore) && p.row == start);
             double width = 0;
             for (int c = p.column; c < p.column + p.columnSpan; ++c)
                 width += layout.widths[static_cast<size_t>(c)];
