@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <span>
 
 namespace karnowex::rtf {
 
@@ -761,12 +762,15 @@ constexpr qint64 layoutPasses(int depth) {
 
 } // namespace
 
-void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<const Cell*>& cells,
-                                   int depth, double room) {
+void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement, int depth,
+                                 double room) {
     Flow flow;
     bool cellStart = true;
-    for (const Cell* cell : cells)
-        for (const Block& block : cell->blocks) {
+    const auto cells = {std::span<const Cell* const>(&placement.cell, placement.cell ? 1 : 0),
+                        std::span<const Cell* const>(placement.joined)};
+    for (const auto& part : cells)
+        for (const Cell* cell : part)
+            for (const Block& block : cell->blocks) {
             if (block.table) {
                 const qint64 extra =
                     flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
@@ -1041,13 +1045,9 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
         }
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
-            std::vector<const Cell*> cells;
-            if (p.cell)
-                cells.push_back(p.cell);
-            cells.insert(cells.end(), p.joined.begin(), p.joined.end());
-            if (!cells.empty()) {
+            if (p.cell || !p.joined.empty()) {
                 QTextCursor c = t->cellAt(p.row - start, p.column).firstCursorPosition();
-                insertBlocks(c, cells, depth, std::max(inside[i - next], 1.0));
+                insertCell(c, p, depth, std::max(inside[i - next], 1.0));
             }
         }
         next = last;
