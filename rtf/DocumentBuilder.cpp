@@ -771,22 +771,22 @@ void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement
     for (const auto& part : cells)
         for (const Cell* cell : part)
             for (const Block& block : cell->blocks) {
-            if (block.table) {
-                const qint64 extra =
-                    flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
-                if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
-                    nestingSpent_ += extra;
-                    insertTable(cursor, flow, *block.table, depth, room);
+                if (block.table) {
+                    const qint64 extra =
+                        flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
+                    if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
+                        nestingSpent_ += extra;
+                        insertTable(cursor, flow, *block.table, depth, room);
+                    } else {
+                        insertFlattened(cursor, flow, *block.table, cellStart);
+                    }
                 } else {
-                    insertFlattened(cursor, flow, *block.table, cellStart);
+                    if (depth <= 1)
+                        plainUnits_ += kCellUnits + block.paragraph.text.size();
+                    insertParagraph(cursor, flow, block.paragraph, cellStart);
                 }
-            } else {
-                if (depth <= 1)
-                    plainUnits_ += kCellUnits + block.paragraph.text.size();
-                insertParagraph(cursor, flow, block.paragraph, cellStart);
+                cellStart = false;
             }
-            cellStart = false;
-        }
 }
 
 void DocumentBuilder::insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table,
