@@ -282,6 +282,7 @@ BENCHMARK_CAPTURE(tokenizeAlone, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAndBuild, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rtfdump, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(floorTokenizer, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tokenizeAlone, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAndBuild, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rtfdump, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(floorTokenizer, PICTURES, "PICTURES")->Unit(benchmark::kMillisecond);

@@ -124,8 +124,9 @@ const char* const kCellParagraph =
 
 void header(Writer& w) {
     w.raw("{\\rtf1\\adeflang1025\\ansi\\ansicpg1251\\uc1\\adeff0\\deff0\\stshfdbch0\\stshfloch0"
-          "\\stshfhich0\\stshfbi0\\deflang1049\\deflangfe1049\\themelang1049\\themelangfe0"
-          "\\themelangcs0{\\fonttbl{\\f0\\fbidi \\froman\\fcharset204\\fprq2{\\*\\panose "
+          "\\stshfhich0\\stshfbi0\\deftab708\\deflang1049\\deflangfe1049\\themelang1049"
+          "\\themelangfe0\\themelangcs0{\\fonttbl{\\f0\\fbidi \\froman\\fcharset204\\fprq2"
+          "{\\*\\panose "
           "02020603050405020304}Times New Roman;}{\\f1\\fbidi \\fswiss\\fcharset204\\fprq2"
           "{\\*\\panose 020b0604020202020204}Arial;}{\\f2\\fbidi \\fmodern\\fcharset204\\fprq1"
           "{\\*\\panose 02070309020205020404}Courier New;}{\\f3\\fbidi \\froman\\fcharset2\\fprq2"

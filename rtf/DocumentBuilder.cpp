@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <span>
 
 namespace karnowex::rtf {
 
@@ -781,28 +782,31 @@ constexpr qint64 layoutPasses(int depth) {
 
 } // namespace
 
-void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<const Cell*>& cells,
-                                   int depth, double room) {
+void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement, int depth,
+                                 double room) {
     Flow flow;
     bool cellStart = true;
-    for (const Cell* cell : cells)
-        for (const Block& block : cell->blocks) {
-            if (block.table) {
-                const qint64 extra =
-                    flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
-                if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
-                    nestingSpent_ += extra;
-                    insertTable(cursor, flow, *block.table, depth, room);
+    const auto cells = {std::span<const Cell* const>(&placement.cell, placement.cell ? 1 : 0),
+                        std::span<const Cell* const>(placement.joined)};
+    for (const auto& part : cells)
+        for (const Cell* cell : part)
+            for (const Block& block : cell->blocks) {
+                if (block.table) {
+                    const qint64 extra =
+                        flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
+                    if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
+                        nestingSpent_ += extra;
+                        insertTable(cursor, flow, *block.table, depth, room);
+                    } else {
+                        insertFlattened(cursor, flow, *block.table, cellStart);
+                    }
                 } else {
-                    insertFlattened(cursor, flow, *block.table, cellStart);
+                    if (depth <= 1)
+                        plainUnits_ += kCellUnits + block.paragraph.text.size();
+                    insertParagraph(cursor, flow, block.paragraph, cellStart);
                 }
-            } else {
-                if (depth <= 1)
-                    plainUnits_ += kCellUnits + block.paragraph.text.size();
-                insertParagraph(cursor, flow, block.paragraph, cellStart);
+                cellStart = false;
             }
-            cellStart = false;
-        }
 }
 
 void DocumentBuilder::insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table,
@@ -1061,13 +1065,9 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
         }
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
-            std::vector<const Cell*> cells;
-            if (p.cell)
-                cells.push_back(p.cell);
-            cells.insert(cells.end(), p.joined.begin(), p.joined.end());
-            if (!cells.empty()) {
+            if (p.cell || !p.joined.empty()) {
                 QTextCursor c = t->cellAt(p.row - start, p.column).firstCursorPosition();
-                insertBlocks(c, cells, depth, std::max(inside[i - next], 1.0));
+                insertCell(c, p, depth, std::max(inside[i - next], 1.0));
             }
         }
         next = last;

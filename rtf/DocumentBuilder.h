@@ -113,11 +113,10 @@ private:
     // Qt gives an empty block right after a table no height: the table's bottom margin takes
     // the empty paragraph's line instead.
     void keepEmptyLineAfter(QTextTable& table, const Paragraph& paragraph);
-    // The blocks of `cells`, one after another, into one cell of the document. `depth` counts
-    // the tables around the cursor; `room` is the width in pixels that a table there may take,
-    // 0 when the viewer's width decides.
-    void insertBlocks(QTextCursor& cursor, const std::vector<const Cell*>& cells, int depth,
-                      double room);
+    // The blocks of a placed cell and of the cells merged into it, one after another, into one
+    // cell of the document. `depth` counts the tables around the cursor; `room` is the width in
+    // pixels that a table there may take, 0 when the viewer's width decides.
+    void insertCell(QTextCursor& cursor, const Placement& placement, int depth, double room);
     void insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth = 0,
                      double room = 0);
     void insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table, bool cellStart);

@@ -92,17 +92,20 @@ QTextCharFormat rightTabFormat(QTextCharFormat base, double stop, TabLeader lead
 }
 
 QList<QTextOption::Tab> stopsBesideRightTabs(const QList<QTextOption::Tab>& stops) {
-    // Wider than any page Word makes (22 inches at 96 dpi); beyond it Qt's default stops stand.
-    constexpr double kGridEnd = 2112;
-    constexpr double kGridStep = 1;
+    // The pixel stops reach as far as the furthest right stop: a tab past it has no object
+    // after it, and Qt's default stops stand there.
+    double end = 0;
     QList<QTextOption::Tab> out;
-    out.reserve(stops.size() + static_cast<qsizetype>(kGridEnd / kGridStep));
-    for (const QTextOption::Tab& stop : stops)
-        if (stop.type != QTextOption::RightTab)
+    for (const QTextOption::Tab& stop : stops) {
+        if (stop.type == QTextOption::RightTab)
+            end = std::max(end, stop.position);
+        else
             out.append(stop);
+    }
     // Qt takes the first stop in this list past the tab's position, so the paragraph's own
     // stops still come first.
-    for (double x = kGridStep; x <= kGridEnd; x += kGridStep)
+    out.reserve(out.size() + static_cast<qsizetype>(end) + 1);
+    for (double x = 1; x <= end + 1; ++x)
         out.append(QTextOption::Tab(x, QTextOption::LeftTab));
     return out;
 }

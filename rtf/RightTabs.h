@@ -24,8 +24,8 @@ namespace karnowex::rtf {
 QTextCharFormat rightTabFormat(QTextCharFormat base, double stop, TabLeader leader);
 
 // A paragraph with such tabs writes each as a tab character and the object: its stops are
-// `stops` without the right-aligned ones, and a stop every pixel past them, so that the tab
-// character takes next to nothing and the object the rest of the way.
+// `stops` without the right-aligned ones, then a stop every pixel as far as the furthest of
+// those, so that the tab character takes next to nothing and the object the rest of the way.
 QList<QTextOption::Tab> stopsBesideRightTabs(const QList<QTextOption::Tab>& stops);
 
 // Makes the document's layout draw those objects, without creating the layout: a layout made

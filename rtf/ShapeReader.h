@@ -54,6 +54,7 @@ private:
     // How many pictures the document had when the last \shppict began, until its \nonshppict.
     size_t shppictStart_ = kNoShppict;
     static constexpr size_t kNoShppict = static_cast<size_t>(-1);
+    bool repeatDropped_ = false; // a picture since the last \shppict was left out as a repeat
 };
 
 } // namespace karnowex::rtf

@@ -89,6 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({\*\objdata 00}{\result{\pict\emfblip 0102}}}\par}}}b})",
                  "\na\xef\xbf\xbc"
                  "b"},
+        // The same with the picture in the box as \shppict, its older form after it.
+        KeptCase{"picture_shape_with_its_picture_and_its_fallback_in_its_text_box",
+                 R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 75}})"
+                 R"({\sp{\sn pib}{\sv {\pict\emfblip 0102}}}{\shptxt\pard{\*\shppict)"
+                 R"({\pict\emfblip 0102}}{\nonshppict{\pict\wmetafile8 0304}}\par}}}b})",
+                 "\na\xef\xbf\xbc"
+                 "b"},
         KeptCase{
             "drawing_object_text",
             R"({\rtf1 a{\*\do\dobxcolumn\dobypara\dpx0\dptxbx{\dptxbxtext\pard Old box\par}}b})",
