@@ -28,6 +28,8 @@ QString bookFolder() {
 GeneratedChapter generate(const QString& name) {
     if (name == u"PICTURES")
         return wordLikeChapter({});
+    if (name == u"RIGHT_TABS")
+        return wordLikeChapter({.rightTabLines = 15});
     if (name == u"LONG_TABLE")
         return longTableChapter(280);
     if (name == u"DOC_1")

@@ -23,6 +23,8 @@ struct Chapter {
 // whose ten pictures are 3.3 MB of PNG that barely compresses, where the sample book's pictures
 // are small, so the cost of decoding pictures shows. "LONG_TABLE" is always generated too: one
 // table of 280 rows, where the sample book's chart of accounts is split into several tables.
+// "RIGHT_TABS" is generated as well: DOC_3's shape with fifteen lines whose name stands at a right
+// stop behind a dot leader (contents lines, signatures), which the viewer draws as objects.
 const Chapter& chapter(const QString& name);
 
 // How many characters the chapter's document should hold: exact for a generated chapter, the

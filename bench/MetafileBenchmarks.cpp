@@ -91,6 +91,30 @@ void BM_PlayWindowsMetafile(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayWindowsMetafile)->Unit(benchmark::kMillisecond);
 
+// The same chart as a chart program writes it: the window's y axis going up, and every label
+// turned to read upwards (escapement 2700 under that window).
+QByteArray wmfChartRotatedLabels() {
+    Wmf wmf;
+    wmf.words(0x0103, {8}).window(0, 600 * 15, 800 * 15, -600 * 15).words(0x0102, {1});
+    for (int i = 0; i < kShapes; ++i) {
+        const QRect r = shapeOf(i);
+        wmf.pen(Qt::black, 15).brush(colourOf(i)).select(0).select(1)
+            .rectangle(r.left() * 15, (600 - r.top()) * 15, (r.right() + 1) * 15,
+                       (600 - r.bottom() - 1) * 15)
+            .words(0x01F0, {0}).words(0x01F0, {1});
+        if (i % 4 == 0)
+            wmf.font(-12 * 15, 204, "Arial", 400, 2700).select(0)
+                .extTextOut(r.left() * 15, (600 - r.bottom()) * 15, "\xD1\xF3\xEC\xEC\xE0")
+                .words(0x01F0, {0});
+    }
+    return wmf.bytes();
+}
+
+void BM_PlayWindowsMetafileRotatedLabels(benchmark::State& state) {
+    play(state, wmfChartRotatedLabels());
+}
+BENCHMARK(BM_PlayWindowsMetafileRotatedLabels)->Unit(benchmark::kMillisecond);
+
 void BM_QPainterSameChart(benchmark::State& state) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);

@@ -185,7 +185,63 @@ std::string hostileDocument(const std::string& name) {
         }
         return "{\\rtf1 " + rows + "}";
     }
+    // The bounds on what a document adds to its height and on unbreakable words: a long word
+    // beside a tall picture in a narrow cell (the frozen layout's shape), huge letters in a
+    // narrow cell, hundreds of tall pictures, a long word in a narrow nested cell.
+    const std::string tallPicture = "{\\pict\\pngblip\\picw1\\pich1\\picwgoal300000"
+                                    "\\pichgoal300000 89504e470d0a1a0a}";
+    if (name == "word_beside_tall_pictures")
+        return "{\\rtf1 " +
+               repeat("\\trowd\\cellx700\\pard\\intbl " + std::string(1400, 'w') + tallPicture +
+                          "\\cell\\row ",
+                      40) +
+               "\\pard tail\\par}";
+    if (name == "huge_letters_narrow_cell")
+        return "{\\rtf1 " +
+               repeat("\\trowd\\cellx700\\pard\\intbl\\fs3276 " + repeat(std::string(100, 'w') + " ", 20) +
+                          "\\cell\\row ",
+                      3) +
+               "\\pard tail\\par}";
+    if (name == "tall_pictures")
+        return "{\\rtf1 " + repeat(tallPicture + "\\par ", 600) + "tail}";
+    if (name == "long_word_nested_cell")
+        return "{\\rtf1 \\trowd\\cellx300\\pard\\intbl x\\cell\\pard\\intbl\\itap2 " +
+               std::string(10'000, 'w') +
+               "\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\pard\\intbl\\itap1 "
+               "\\cell\\row\\pard tail\\par}";
     return {};
+}
+
+// 300,000 paragraphs of text (29 MB), built without being laid out: what the builder and Qt's
+// insertions cost a paragraph.
+std::string manyParagraphs(int runs) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}}";
+    rtf.reserve(300'000 * 100);
+    for (int i = 0; i < 300'000; ++i)
+        rtf += runs == 1 ? "\\pard\\plain\\f0\\fs24 Paragraph " + std::to_string(i) +
+                               " of the long chapter, with words in it that wrap on a line.\\par\n"
+                         : "\\pard\\plain\\f0\\fs24 Paragraph " + std::to_string(i) +
+                               " {\\b of the} long chapter, {\\i with words} in it.\\par\n";
+    return rtf + "}";
+}
+
+void buildParagraphs(benchmark::State& state) {
+    const std::string rtf = manyParagraphs(static_cast<int>(state.range(0)));
+    int blocks = 0;
+    for (auto _ : state) {
+        auto document = std::make_unique<QTextDocument>();
+        rtf::load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), *document);
+        blocks = document->blockCount();
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    if (blocks < 300'000) {
+        state.SkipWithError("paragraphs were lost");
+        return;
+    }
+    state.counters["runs_a_paragraph"] = static_cast<double>(state.range(0) == 1 ? 1 : 5);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
 }
 
 void hostile(benchmark::State& state, const char* name) {
@@ -213,10 +269,22 @@ BENCHMARK_CAPTURE(hostile, nested_grids, "nested_grids")->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(hostile, nested_rows, "nested_rows")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, cells_without_rows, "cells_without_rows")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, wide_rows, "wide_rows")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, word_beside_tall_pictures, "word_beside_tall_pictures")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, tall_pictures, "tall_pictures")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, huge_letters_narrow_cell, "huge_letters_narrow_cell")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, long_word_nested_cell, "long_word_nested_cell")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(buildParagraphs)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(floorTokenizer, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAlone, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAndBuild, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rtfdump, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(floorTokenizer, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tokenizeAlone, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tokenizeAndBuild, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rtfdump, RIGHT_TABS, "RIGHT_TABS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(floorTokenizer, PICTURES, "PICTURES")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAndBuild, PICTURES, "PICTURES")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(floorTokenizer, DOC_1, "DOC_1")->Unit(benchmark::kMillisecond);

@@ -14,6 +14,8 @@
 #include "rtf/Loader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImage>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -298,8 +300,83 @@ void resizeWhileShown(benchmark::State& state, const char* name) {
     checkShown(state, name, minimumCharacters(name));
 }
 
+// A screen of small pictures that decode large (scans of 1600 x 1200 shown at 160 x 120): a
+// repaint once each has been drawn, as the viewer keeps them, against Qt's own resources (the
+// decoded images, converted and scaled at every paint).
+QByteArray picturesScreen() {
+    QImage scan(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < scan.height(); ++y)
+        for (int x = 0; x < scan.width(); ++x)
+            scan.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    scan.save(&buffer, "PNG");
+    const QByteArray picture = "{\\pict\\pngblip\\picwgoal2400\\pichgoal1800 " + png.toHex() + "}";
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 40; ++i)
+        rtf += picture + (i % 4 == 3 ? "\\par " : " ");
+    return rtf + "}";
+}
+
+void repaintPictures(benchmark::State& state, bool qtResources) {
+    Harness& h = harness();
+    h.clear();
+    static const QByteArray rtf = picturesScreen();
+    std::unique_ptr<QTextDocument> document = qtResources ? std::make_unique<QTextDocument>()
+                                                          : h.viewer().newDocument();
+    rtf::load(QByteArrayView(rtf), *document);
+    if (qtResources) {
+        // What a plain document keeps: each picture decoded, at its full size.
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (const auto f = it.fragment().charFormat(); f.isImageFormat()) {
+                    const QUrl name(f.toImageFormat().name());
+                    document->addResource(QTextDocument::ImageResource, name,
+                                          QImage::fromData(document->resource(QTextDocument::ImageResource, name).toByteArray()));
+                }
+    }
+    QTextDocument* shown = document.get();
+    h.viewer().showDocument(std::move(document));
+    h.viewer().viewport()->repaint(); // each picture drawn once
+    for (auto _ : state)
+        h.viewer().viewport()->repaint();
+    if (shown->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("rtf-picture:0"))).isNull())
+        state.SkipWithError("the pictures were not drawn");
+    h.clear();
+}
+
+// Every chapter chosen in a maximised window (the viewer's part of a 1920 x 1080 screen) until its
+// first screen is painted; the median of five.
+void firstScreenMaximised(benchmark::State& state) {
+    Harness& h = harness();
+    const QString name = QStringLiteral("DOC_%1").arg(state.range(0));
+    h.viewer().resize(1600, 960);
+    std::vector<double> times;
+    for (auto _ : state) {
+        h.clear();
+        QElapsedTimer clock;
+        clock.start();
+        h.choose(name);
+        times.push_back(msSince(clock));
+        state.SetIterationTime(times.back() / 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["worst_ms"] = times.back();
+    checkShown(state, name, minimumCharacters(name));
+    h.viewer().resize(800, 600);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(repaintPictures, kept_pixmaps, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(repaintPictures, qt_resources, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstScreenMaximised)
+    ->DenseRange(1, 28)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(chooseChapter, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(qtAloneFirstScreen, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(chooseChapter, DOC_19, "DOC_19")->Unit(benchmark::kMillisecond);

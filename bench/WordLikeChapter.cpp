@@ -124,8 +124,9 @@ const char* const kCellParagraph =
 
 void header(Writer& w) {
     w.raw("{\\rtf1\\adeflang1025\\ansi\\ansicpg1251\\uc1\\adeff0\\deff0\\stshfdbch0\\stshfloch0"
-          "\\stshfhich0\\stshfbi0\\deflang1049\\deflangfe1049\\themelang1049\\themelangfe0"
-          "\\themelangcs0{\\fonttbl{\\f0\\fbidi \\froman\\fcharset204\\fprq2{\\*\\panose "
+          "\\stshfhich0\\stshfbi0\\deftab708\\deflang1049\\deflangfe1049\\themelang1049"
+          "\\themelangfe0\\themelangcs0{\\fonttbl{\\f0\\fbidi \\froman\\fcharset204\\fprq2"
+          "{\\*\\panose "
           "02020603050405020304}Times New Roman;}{\\f1\\fbidi \\fswiss\\fcharset204\\fprq2"
           "{\\*\\panose 020b0604020202020204}Arial;}{\\f2\\fbidi \\fmodern\\fcharset204\\fprq1"
           "{\\*\\panose 02070309020205020404}Courier New;}{\\f3\\fbidi \\froman\\fcharset2\\fprq2"
@@ -176,6 +177,21 @@ void header(Writer& w) {
         "\\endnhere\\sectlinegrid360\\sectdefaultcl\\sftnbj {\\*\\pnseclvl1\\pnucrm\\pnstart1"
         "\\pnindent720\\pnhang {\\pntxta .}}{\\*\\pnseclvl2\\pnucltr\\pnstart1\\pnindent720"
         "\\pnhang {\\pntxta .}}\r\n");
+}
+
+// "Chief accountant ........ I. I. Ivanov", its name at a right stop near the page's right margin.
+void rightTabLine(Writer& w) {
+    w.raw("\\pard\\plain \\ltrpar\\ql \\li0\\ri0\\sa120\\widctlpar\\tqr\\tldot\\tx9355"
+          "\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 \\rtlch"
+          "\\fcs1 \\af0\\afs24\\alang1025 \\ltrch\\fcs0 \\fs24\\lang1049\\langfe1049\\cgrid"
+          "\\langnp1049\\langfenp1049 {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid" +
+          w.rsid() + " ");
+    w.shown(words()[w.rng.below(static_cast<int>(words().size()))]);
+    w.raw("\\tab ");
+    ++w.visible;
+    w.shown(QStringLiteral("И. И. Иванов"));
+    w.raw("}{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid" + w.rsid() + " \\par }\r\n");
+    ++w.visible;
 }
 
 void paragraph(Writer& w, const char* format, int sentences) {
@@ -324,6 +340,7 @@ GeneratedChapter wordLikeChapter(const ChapterShape& shape) {
     const double textBudget = static_cast<double>(bodyEnd - textStart - pictureShare);
     int tablesDone = 0;
     int picturesDone = 0;
+    int rightTabsDone = 0;
     int paragraphs = 0;
     while (w.out.size() < bodyEnd) {
         const double progress =
@@ -337,6 +354,11 @@ GeneratedChapter wordLikeChapter(const ChapterShape& shape) {
             const int rows = shape.rowsPerTable / 2 + w.rng.below(shape.rowsPerTable + 1);
             table(w, rows, 2 + w.rng.below(3), false);
             ++tablesDone;
+        }
+        if (rightTabsDone < shape.rightTabLines &&
+            progress > (rightTabsDone + 0.5) / shape.rightTabLines) {
+            rightTabLine(w);
+            ++rightTabsDone;
         }
         if (picturesDone < shape.pictures && progress > (picturesDone + 0.5) / shape.pictures) {
             picture(w, picturesDone, shape.pictureSide);

@@ -10,6 +10,8 @@ struct ChapterShape {
     int rowsPerTable = 12; // varies around this
     int pictures = 10;
     int pictureSide = 330; // pixels of noise, so the PNG barely compresses
+    // Lines whose last tab goes to a right stop with a dot leader: a contents line, a signature.
+    int rightTabLines = 0;
 };
 
 struct GeneratedChapter {

@@ -850,9 +850,15 @@ void DeviceContext::text(QPointF logical, const QString& text, const std::vector
         clip.addRect(rect->normalized());
         painter_.setClipPath(t.map(clip), Qt::IntersectClip);
     }
-    const double axis = qRadiansToDegrees(std::atan2(t.m12(), t.m11()));
+    // The escapement turns the baseline counter-clockwise in logical space as if its y axis
+    // went down, as on a screen: under a window whose y axis goes up, a label at 2700 reads
+    // upwards, as a chart's axis title does. The baseline's direction on the target is that
+    // logical direction mapped.
+    const double escapement = qDegreesToRadians(state_.font.font.escapement / 10.0);
+    const QPointF baseline = QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0)
+                                 .map(QPointF(std::cos(escapement), -std::sin(escapement)));
     painter_.translate(origin);
-    painter_.rotate(axis - state_.font.font.escapement / 10.0);
+    painter_.rotate(qRadiansToDegrees(std::atan2(baseline.y(), baseline.x())));
     if (em >= 0.5) {
         if (state_.opaqueBackground)
             painter_.fillRect(QRectF(x, y - ascent, width, ascent + descent),

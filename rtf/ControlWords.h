@@ -191,6 +191,7 @@ enum class WordKind : uint8_t {
     X(Cbpat, "cbpat", Value, 0)                                                                    \
     X(Cfpat, "cfpat", Value, 0)                                                                    \
     X(Shading, "shading", Value, 0)                                                                \
+    X(Deftab, "deftab", Value, 720)                                                                \
     X(Tx, "tx", Value, 0)                                                                          \
     X(Tb, "tb", Value, 0)                                                                          \
     X(Tqr, "tqr", Flag, 0)                                                                         \

@@ -3,18 +3,22 @@
 #include "rtf/BulletFont.h"
 #include "rtf/CodePages.h"
 #include "rtf/FontFallback.h"
+#include "rtf/HeightBudget.h"
 #include "rtf/PictureDocument.h"
 #include "rtf/Pictures.h"
 #include "rtf/RightTabs.h"
+#include "rtf/WordBreaks.h"
 
 #include <QFontMetricsF>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <span>
 
 namespace karnowex::rtf {
 
@@ -28,6 +32,10 @@ constexpr double px(int32_t twips) {
 // No length in a document is larger than Word's largest page (22 inches). Qt's layout walks
 // through a huge margin slowly, so larger lengths are taken as this.
 constexpr int32_t kMaxTwips = 31'680;
+
+// A line's height for each point of its letters' size, at 96 dpi (a face's ascent and descent
+// come to about 1.2 of its size).
+constexpr double kLinePerPoint = 96.0 / 72.0 * 1.2;
 
 // What \sbauto and \saauto stand for: Word's automatic space of 14 points.
 constexpr int32_t kAutoSpace = 280;
@@ -94,6 +102,8 @@ struct Placement {
     const Cell* cell = nullptr;
     const CellDef* def = nullptr;
     const RowDef* rowDef = nullptr;
+    // Cells merged into this one that hold text: shown after its own, as Word joins them.
+    std::vector<const Cell*> joined;
 };
 
 struct Layout {
@@ -103,6 +113,18 @@ struct Layout {
 };
 
 namespace {
+
+bool holdsText(const Cell* cell) {
+    if (!cell)
+        return false;
+    return std::any_of(cell->blocks.begin(), cell->blocks.end(),
+                       [](const Block& b) { return b.table || !b.paragraph.empty(); });
+}
+
+void join(Placement& into, const Cell* cell) {
+    if (holdsText(cell))
+        into.joined.push_back(cell);
+}
 
 // The grid is every cell edge of every row, so rows with different column boundaries line up
 // as the word processor drew them. Too many edges (a hostile \cellx list) are snapped to a
@@ -164,14 +186,20 @@ Layout layoutTable(const Table& table) {
             int start = std::max(snap(spans[r][i].first), nextColumn);
             int end = std::max(snap(spans[r][i].second), start + 1);
             if (start >= columns) {
-                // No room left on the grid (only a hostile \cellx list gets here): left out.
-                continue;
+                // No room left on the grid (only a hostile \cellx list gets here): the text
+                // joins the row's last cell.
+                if (previous >= 0) {
+                    join(layout.cells[static_cast<size_t>(previous)], cell);
+                    continue;
+                }
+                start = columns - 1;
             }
             end = std::min(end, columns);
             nextColumn = end;
             if (def && def->merged && previous >= 0) {
                 Placement& p = layout.cells[static_cast<size_t>(previous)];
                 p.columnSpan = end - p.column;
+                join(p, cell);
                 continue;
             }
             if (def && def->verticalMerged && openAbove[static_cast<size_t>(start)] >= 0) {
@@ -179,6 +207,7 @@ Layout layoutTable(const Table& table) {
                     layout.cells[static_cast<size_t>(openAbove[static_cast<size_t>(start)])];
                 if (p.row + p.rowSpan == static_cast<int>(r)) {
                     ++p.rowSpan;
+                    join(p, cell);
                     continue;
                 }
             }
@@ -498,8 +527,9 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
         if (placeholders_.insert({size.width(), size.height()}).second)
             document_.addResource(QTextDocument::ImageResource, QUrl(name), placeholderImage(size));
     } else {
-        name = (windowsMetafile ? QStringLiteral("rtf-metafile:%1") : QStringLiteral("rtf-picture:%1"))
-                   .arg(index);
+        name =
+            (windowsMetafile ? QStringLiteral("rtf-metafile:%1") : QStringLiteral("rtf-picture:%1"))
+                .arg(index);
         if (registered_.size() <= static_cast<size_t>(index))
             registered_.resize(static_cast<size_t>(index) + 1);
         if (!registered_[static_cast<size_t>(index)]) {
@@ -510,7 +540,8 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
                 pictures->addMetafile(QUrl(name), picture.data,
                                       QSizeF(picture.width, picture.height));
             else if (pictures)
-                pictures->addEncodedPicture(QUrl(name), picture.data);
+                pictures->addEncodedPicture(QUrl(name), picture.data,
+                                            QSizeF(picture.width, picture.height));
             else
                 document_.addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
         }
@@ -523,6 +554,13 @@ QTextImageFormat DocumentBuilder::imageFormat(int index) {
 
 void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& p,
                                       bool cellStart) {
+    if (resources_->defaultTab != defaultTab_) {
+        // \deftab comes in the document's header, before its first paragraph.
+        defaultTab_ = resources_->defaultTab;
+        QTextOption option = document_.defaultTextOption();
+        option.setTabStopDistance(px(std::clamp(defaultTab_, 15, kMaxTwips)));
+        document_.setDefaultTextOption(option);
+    }
     const bool breakBefore = breakBefore_ && &cursor == &cursor_;
     if (breakBefore)
         breakBefore_ = false;
@@ -545,16 +583,54 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             cursor.setBlockFormat(previous);
         }
     }
-    const QTextBlockFormat bf =
-        cachedBlockFormat(props, std::min(before, kMaxTwips) + std::min(above, kMaxTwips),
-                          after, breakBefore);
+    int32_t top = std::min(before, kMaxTwips) + std::min(above, kMaxTwips);
+    int32_t bottom = std::min(after, kMaxTwips);
+    if (const double space = px(top) + px(bottom); space > HeightBudget::kFree) {
+        const double keep = height_.space(space) / space;
+        top = static_cast<int32_t>(top * keep);
+        bottom = static_cast<int32_t>(bottom * keep);
+    }
+    QTextBlockFormat bf = cachedBlockFormat(props, top, bottom, breakBefore);
+    if (const auto type = bf.lineHeightType();
+        (type == QTextBlockFormat::MinimumHeight || type == QTextBlockFormat::FixedHeight) &&
+        bf.lineHeight() > HeightBudget::kFree) {
+        const double line = height_.lineHeight(bf.lineHeight(), p.text.size());
+        if (line < bf.lineHeight())
+            bf.setLineHeight(line, type);
+    }
+    // The n-th tab of the paragraph goes to its n-th stop, as tabs do on one line. A tab to a
+    // right stop in the body's own flow is a tab that goes next to nowhere and an object that
+    // keeps the line whole (RightTabs.h); in a cell, where the width is the cell's, Qt's own tab
+    // stands.
+    const TabStops stops = tabStops(p.props);
+    const bool rightTabs = stops.rightTabs && &cursor == &cursor_;
+    if (rightTabs)
+        bf.setTabPositions(stopsBesideRightTabs(bf.tabPositions()));
     flow.previous = true;
     flow.style = props.style;
     flow.spaceAfter = after;
     flow.contextual = props.contextualSpace;
 
+    // Letters so large that their lines go past what the document may add to its height are
+    // shown smaller.
+    double largest = 0; // points
+    for (const Span& span : p.spans)
+        largest = std::max(largest, span.props.halfPoints / 2.0);
+    double mostPoints = 0; // no limit
+    if (const double line = largest * kLinePerPoint; line > HeightBudget::kFree) {
+        const double allowed = height_.tallLetters(line, p.text.size());
+        if (allowed < line)
+            mostPoints = std::max(1.0, allowed / kLinePerPoint);
+    }
+    const auto sized = [mostPoints](QTextCharFormat format) {
+        if (mostPoints > 0 && format.fontPointSize() > mostPoints)
+            format.setFontPointSize(mostPoints);
+        return format;
+    };
     const QTextCharFormat first =
-        p.spans.empty() ? QTextCharFormat() : charFormat(p.spans.front().props);
+        p.spans.empty() ? QTextCharFormat() : sized(charFormat(p.spans.front().props));
+    if (QTextTable* table = std::exchange(flow.table, nullptr); table && flow.fresh && p.empty())
+        keepEmptyLineAfter(*table, p);
     if (flow.fresh) {
         cursor.setBlockFormat(bf);
         // A cell's first block keeps its char format in the cell's own marker, which holds the
@@ -579,15 +655,11 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         blockCharacters = 0;
         blockRuns = 0;
     };
-    // The n-th tab of the paragraph goes to its n-th stop, as tabs do on one line. A tab to a
-    // right stop in the body's own flow is an object that keeps the line whole (RightTabs.h);
-    // in a cell, where the width is the cell's, Qt's own tab stands.
-    const TabStops stops = tabStops(p.props);
-    const bool rightTabs = stops.rightTabs && &cursor == &cursor_;
     int tabs = 0;
+    WordBreaks words;
     const auto insertText = [&](qsizetype from, qsizetype length, const QTextCharFormat& format) {
         if (!stops.leaders && !rightTabs) {
-            cursor.insertText(QString::fromRawData(p.text.constData() + from, length), format);
+            words.insert(cursor, QStringView(p.text).mid(from, length), format);
             return;
         }
         const qsizetype stop = from + length;
@@ -603,25 +675,24 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             if (!right && to.leader == TabLeader::None)
                 continue;
             if (at > start)
-                cursor.insertText(QString::fromRawData(p.text.constData() + start, at - start),
-                                  format);
+                words.insert(cursor, QStringView(p.text).mid(start, at - start), format);
             if (right) {
                 if (!rightTabsRegistered_) {
                     registerRightTabs(document_);
                     rightTabsRegistered_ = true;
                 }
-                // The space keeps the words apart in the document's plain text.
-                cursor.insertText(QStringLiteral(" "), format);
+                // The tab stays a tab in the document's text and on the clipboard.
+                cursor.insertText(QStringLiteral("\t"), format);
                 cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                                   rightTabFormat(format, px(to.position), to.leader));
+                words.object();
             } else {
-                cursor.insertText(QStringLiteral("\t"), leaderFormat(format, to.leader));
+                words.insert(cursor, u"\t", leaderFormat(format, to.leader));
             }
             start = at + 1;
         }
         if (stop > start)
-            cursor.insertText(QString::fromRawData(p.text.constData() + start, stop - start),
-                              format);
+            words.insert(cursor, QStringView(p.text).mid(start, stop - start), format);
     };
     const qsizetype size = p.text.size();
     for (size_t i = 0; i < p.spans.size(); ++i) {
@@ -630,13 +701,21 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         if (span.picture >= 0 && span.picture < static_cast<int32_t>(resources_->pictures.size())) {
             continueIfFull(1);
             QTextImageFormat image = imageFormat(span.picture);
+            if (const double height = image.height(); height > HeightBudget::kSpentPicture) {
+                const double keep = height_.picture(height, words.linesBeside()) / height;
+                if (keep < 1) {
+                    image.setWidth(std::max(1.0, image.width() * keep));
+                    image.setHeight(height * keep);
+                }
+            }
             image.merge(charFormat(span.props));
             cursor.insertImage(image);
+            words.object();
             ++blockCharacters;
             ++blockRuns;
             continue;
         }
-        const QTextCharFormat format = charFormat(span.props);
+        const QTextCharFormat format = sized(charFormat(span.props));
         for (qsizetype at = span.start; at < end;) {
             continueIfFull(std::min<qsizetype>(end - at, 1));
             qsizetype take = std::min(end - at, kMaxBlockCharacters - blockCharacters);
@@ -652,6 +731,29 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             ++blockRuns;
         }
     }
+}
+
+void DocumentBuilder::keepEmptyLineAfter(QTextTable& table, const Paragraph& p) {
+    const ParaProps& props = p.props;
+    const CharProps& chars = p.spans.empty() ? CharProps{} : p.spans.front().props;
+    // The line's height as Qt's layout makes it, which rounds what the font's metrics say.
+    QTextLayout measure(QStringLiteral(" "), charFormat(chars).font());
+    measure.beginLayout();
+    QTextLine measured = measure.createLine();
+    measured.setLineWidth(1000);
+    measured.setLeadingIncluded(true);
+    double line = measured.height();
+    measure.endLayout();
+    if (props.lineSpacing < 0)
+        line = pxClamped(-props.lineSpacing);
+    else if (props.lineSpacing > 0 && props.lineMultiple)
+        line *= std::min(props.lineSpacing / 240.0, 10.0);
+    else if (props.lineSpacing > 0)
+        line = std::max(line, pxClamped(props.lineSpacing));
+    const int32_t before = props.spaceBeforeAuto ? kAutoSpace : std::max(0, props.spaceBefore);
+    QTextTableFormat format = table.format();
+    format.setBottomMargin(format.bottomMargin() + line + pxClamped(before));
+    table.setFormat(format);
 }
 
 namespace {
@@ -680,27 +782,31 @@ constexpr qint64 layoutPasses(int depth) {
 
 } // namespace
 
-void DocumentBuilder::insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
-                                   double room) {
+void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement, int depth,
+                                 double room) {
     Flow flow;
     bool cellStart = true;
-    for (const Block& block : blocks) {
-        if (block.table) {
-            const qint64 extra =
-                flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
-            if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
-                nestingSpent_ += extra;
-                insertTable(cursor, flow, *block.table, depth, room);
-            } else {
-                insertFlattened(cursor, flow, *block.table, cellStart);
+    const auto cells = {std::span<const Cell* const>(&placement.cell, placement.cell ? 1 : 0),
+                        std::span<const Cell* const>(placement.joined)};
+    for (const auto& part : cells)
+        for (const Cell* cell : part)
+            for (const Block& block : cell->blocks) {
+                if (block.table) {
+                    const qint64 extra =
+                        flatUnits(*block.table) * (layoutPasses(depth) - layoutPasses(depth - 1));
+                    if (nestingSpent_ + extra <= kNestingBudget + plainUnits_ / 4) {
+                        nestingSpent_ += extra;
+                        insertTable(cursor, flow, *block.table, depth, room);
+                    } else {
+                        insertFlattened(cursor, flow, *block.table, cellStart);
+                    }
+                } else {
+                    if (depth <= 1)
+                        plainUnits_ += kCellUnits + block.paragraph.text.size();
+                    insertParagraph(cursor, flow, block.paragraph, cellStart);
+                }
+                cellStart = false;
             }
-        } else {
-            if (depth <= 1)
-                plainUnits_ += kCellUnits + block.paragraph.text.size();
-            insertParagraph(cursor, flow, block.paragraph, cellStart);
-        }
-        cellStart = false;
-    }
 }
 
 void DocumentBuilder::insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table,
@@ -817,7 +923,7 @@ void DocumentBuilder::fillRowHeight(CellLook& look, const Placement& p, double w
         height += lines * metrics.height() + pxClamped(std::max(0, paragraph.props.spaceBefore)) +
                   pxClamped(std::max(0, paragraph.props.spaceAfter));
     }
-    const double missing = pxClamped(std::abs(p.rowDef->height)) - height;
+    const double missing = height_.space(pxClamped(std::abs(p.rowDef->height)) - height);
     if (missing <= 0)
         return;
     switch (look.verticalAlignment) {
@@ -937,12 +1043,16 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
         std::vector<double> inside(last - next);
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
-            CellLook look = cellLook(p, rows, columns, start > 0 && p.row == start);
+            // A band of a longer table leaves its first row's top border to the band above and
+            // gives its last row the table's inner lines.
+            CellLook look =
+                cellLook(p, table.continuesAfter ? rows + 1 : rows, columns,
+                         (start > 0 || table.continuesBefore) && p.row == start);
             double width = 0;
             for (int c = p.column; c < p.column + p.columnSpan; ++c)
                 width += layout.widths[static_cast<size_t>(c)];
             width -= look.padding[Padding::Left] + look.padding[Padding::Right];
-            if (p.rowDef && p.rowDef->height != 0 && p.rowSpan == 1 && p.cell)
+            if (p.rowDef && p.rowDef->height != 0 && p.rowSpan == 1 && p.cell && p.joined.empty())
                 fillRowHeight(look, p, width);
             inside[i - next] = width - borderWidth(look.left) - borderWidth(look.right);
             t->cellAt(p.row - start, p.column).setFormat(cellFormat(look));
@@ -955,12 +1065,13 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
         }
         for (size_t i = next; i < last; ++i) {
             const Placement& p = layout.cells[i];
-            if (p.cell) {
+            if (p.cell || !p.joined.empty()) {
                 QTextCursor c = t->cellAt(p.row - start, p.column).firstCursorPosition();
-                insertBlocks(c, p.cell->blocks, depth, std::max(inside[i - next], 1.0));
+                insertCell(c, p, depth, std::max(inside[i - next], 1.0));
             }
         }
         next = last;
+        flow.table = t;
         cursor = t->lastCursorPosition();
         cursor.movePosition(QTextCursor::NextBlock);
         start = stop;
@@ -998,7 +1109,10 @@ void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
         tf.setCellSpacing(0);
         tf.setCellPadding(0);
         tf.setMargin(0);
-        tf.setLeftMargin(pxClamped(std::max(0, props.leftIndent)));
+        // A hanging first line (a list item's number) stands inside the box, as Word draws it.
+        const int32_t left = std::max(
+            0, std::min(props.leftIndent, props.leftIndent + std::min(0, props.firstIndent)));
+        tf.setLeftMargin(pxClamped(left));
         tf.setRightMargin(pxClamped(std::max(0, props.rightIndent)));
         tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 100)});
@@ -1006,13 +1120,15 @@ void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
             cursor_.insertBlock(QTextBlockFormat());
         QTextTable* t = cursor_.insertTable(1, 1, tf);
         t->cellAt(0, 0).setFormat(cf);
-        box_ = Box{props, t->cellAt(0, 0).firstCursorPosition(), Flow{}};
+        box_ = Box{props, t->cellAt(0, 0).firstCursorPosition(), Flow{}, left};
         cursor_ = t->lastCursorPosition();
         cursor_.movePosition(QTextCursor::NextBlock);
         flow_ = Flow{};
+        flow_.table = t;
     }
     Paragraph inside = paragraph;
-    inside.props.leftIndent = 0;
+    inside.props.leftIndent = std::max(0, props.leftIndent - box_->left);
+    inside.props.firstIndent = std::max(props.firstIndent, -inside.props.leftIndent);
     inside.props.rightIndent = 0;
     insertParagraph(box_->cursor, box_->flow, inside, box_->flow.fresh);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/Builder.h"
+#include "rtf/HeightBudget.h"
 #include "rtf/Model.h"
 
 #include <QTextCharFormat>
@@ -99,6 +100,7 @@ private:
         int32_t style = 0;
         int32_t spaceAfter = 0; // twips
         bool contextual = false;
+        QTextTable* table = nullptr; // the table the cursor's block follows, if it follows one
     };
 
     QTextCharFormat charFormat(const CharProps& props);
@@ -108,10 +110,13 @@ private:
 
     void insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& paragraph,
                          bool cellStart = false);
-    // `depth` counts the tables around the cursor; `room` is the width in pixels that a table
-    // there may take, 0 when the viewer's width decides.
-    void insertBlocks(QTextCursor& cursor, const std::vector<Block>& blocks, int depth,
-                      double room);
+    // Qt gives an empty block right after a table no height: the table's bottom margin takes
+    // the empty paragraph's line instead.
+    void keepEmptyLineAfter(QTextTable& table, const Paragraph& paragraph);
+    // The blocks of a placed cell and of the cells merged into it, one after another, into one
+    // cell of the document. `depth` counts the tables around the cursor; `room` is the width in
+    // pixels that a table there may take, 0 when the viewer's width decides.
+    void insertCell(QTextCursor& cursor, const Placement& placement, int depth, double room);
     void insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth = 0,
                      double room = 0);
     void insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table, bool cellStart);
@@ -132,6 +137,7 @@ private:
         ParaProps props;
         QTextCursor cursor;
         Flow flow;
+        int32_t left = 0; // twips from the paragraphs' left edge to the box's
     };
     std::optional<Box> box_;
     bool editing_ = false; // the cursor's edit block is open
@@ -145,6 +151,8 @@ private:
     bool rightTabsRegistered_ = false;           // the document draws right tabs (RightTabs.h)
     qint64 nestingSpent_ = 0;                    // of the nesting budget
     qint64 plainUnits_ = 0;                      // units laid out outside nested tables
+    HeightBudget height_;                        // what pictures and spaces add to the height
+    int32_t defaultTab_ = 0; // twips between default tab stops, as the document was last told
 };
 
 } // namespace karnowex::rtf

@@ -109,7 +109,7 @@ void ListTableReader::levelBytes(std::string_view bytes) {
 }
 
 void ListTableReader::levelUnit(bool unicode, char32_t value) {
-    if (level_ && level_->written.size() < 64 && (unicode || value != ';'))
+    if (level_ && level_->written.size() < 64)
         level_->written.emplace_back(unicode, value);
 }
 
@@ -130,16 +130,25 @@ void ListTableReader::endLevel(const GroupState& closing) {
     ListLevel& level = *level_;
     level_ = nullptr;
     const int32_t codePage = fonts_.codePageOf(closing.chr.font);
-    // The first byte of a label is its length, as Word writes it.
-    const size_t first = !level.written.empty() && !level.written.front().first ? 1 : 0;
-    for (size_t i = first; i < level.written.size(); ++i) {
-        const auto [unicode, value] = level.written[i];
-        if (unicode) {
+    // A label starts with its length and ends with ';', as plain bytes or as \u characters; a
+    // character below kListLevels stands for a level's number either way. Without its length a
+    // label goes to its ';'.
+    const auto& written = level.written;
+    size_t first = 0, end = written.size();
+    if (!written.empty() && (!written.front().first || written.front().second < 64)) {
+        first = 1;
+        end = std::min<size_t>(end, 1 + written.front().second);
+    }
+    for (size_t i = first; i < end; ++i) {
+        const auto [unicode, value] = written[i];
+        if (value == ';' && (first == 0 || i + 1 == written.size()))
+            break;
+        if (value < static_cast<char32_t>(kListLevels)) {
+            level.label += QChar(static_cast<char16_t>(value));
+        } else if (unicode) {
             char32_t code = value > 0x10FFFF ? 0xFFFD : value;
             code = symbolFontCharacter(code, codePage);
             level.label += QString::fromUcs4(&code, 1);
-        } else if (value < static_cast<char32_t>(kListLevels)) {
-            level.label += QChar(static_cast<char16_t>(value));
         } else {
             const char byte = static_cast<char>(value);
             decoder_.decode(std::string_view(&byte, 1), codePage, level.label);

@@ -180,8 +180,12 @@ struct Row {
     std::vector<Cell> cells;
 };
 
+// A long table comes to the builder in bands of rows as they are read, so its first screen does
+// not wait for the whole of it; the bands of one table follow each other.
 struct Table {
     std::vector<Row> rows;
+    bool continuesBefore = false; // the rows above came in the band before
+    bool continuesAfter = false;  // more rows come in the next band
 };
 
 struct Resources {
@@ -189,6 +193,7 @@ struct Resources {
     std::vector<QColor> colours; // index 0 is "automatic" (invalid)
     std::vector<QString> links;
     std::vector<Picture> pictures;
+    int32_t defaultTab = 720; // \deftab: twips between the stops past a paragraph's own
 };
 
 // Caps that keep hostile input from costing more than its own size.
@@ -197,6 +202,7 @@ inline constexpr int kMaxGroupDepth = 2048; // deeper groups share their parent'
 // parent, so layout time doubles with each level: six levels cost milliseconds, sixteen cost
 // seconds. Word documents rarely nest more than three.
 inline constexpr int kMaxTableDepth = 6;
+inline constexpr int kRowsPerBand = 20; // rows of a long table handed to the builder at once
 inline constexpr int kMaxColumns = 64;         // Word's own limit is 63 cells a row
 inline constexpr int kMaxPictureSide = 20'000; // pixels shown, after scaling
 // A bitmap whose header claims more pixels than this is shown as a frame: 32 M pixels is what

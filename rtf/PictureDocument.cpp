@@ -15,71 +15,88 @@ namespace karnowex::rtf {
 
 namespace {
 
-// A metafile drawn larger than this is drawn smaller and scaled up by the painter: its image
+// A picture shown larger than this is drawn smaller and scaled up by the painter: its pixmap
 // stays within 16 MB however large the document says it is shown.
-constexpr double kMaxMetafilePixels = 4'000'000;
-// The drawn metafiles a document keeps at once; beyond it the longest drawn are dropped, to be
-// drawn again if they are shown again.
-constexpr qint64 kMaxDrawnBytes = 256 << 20;
-// Each metafile's play is bounded in time; so is the sum of them in one document, or a screen
-// of hostile pictures could each take their full share. Charts take milliseconds.
+constexpr double kMaxShownPixels = 4'000'000;
+constexpr qint64 kMaxKeptBytes = 256 << 20;
+// Each metafile's play is bounded in time; so is the sum of all drawing in one document, or a
+// screen of hostile pictures could each take their full share. Charts and scans take
+// milliseconds.
 constexpr qint64 kMaxDrawingMs = 5000;
+
+bool onGuiThread() {
+    return qGuiApp && QThread::currentThread() == qGuiApp->thread();
+}
 
 } // namespace
 
 qreal PictureDocument::screenScale() {
     // Screens are the GUI thread's to ask about; a document made elsewhere draws at 1.
-    if (!qGuiApp || QThread::currentThread() != qGuiApp->thread())
+    if (!onGuiThread())
         return 1;
     return std::max<qreal>(1, qGuiApp->devicePixelRatio());
 }
 
-void PictureDocument::addEncodedPicture(const QUrl& name, QByteArray encoded) {
-    encoded_.insert(name, std::move(encoded));
+void PictureDocument::addEncodedPicture(const QUrl& name, QByteArray encoded, QSizeF shown) {
+    pictures_.insert(name, Picture{std::move(encoded), shown, false, false});
 }
 
 void PictureDocument::addMetafile(const QUrl& name, QByteArray bytes, QSizeF shown) {
-    metafiles_.insert(name, Metafile{std::move(bytes), shown, {}, 0, false});
+    pictures_.insert(name, Picture{std::move(bytes), shown, true, false});
 }
 
 void PictureDocument::setPictureScale(qreal scale) {
     if (!(scale > 0) || scale == scale_)
         return;
     scale_ = scale;
-    for (Metafile& metafile : metafiles_)
-        if (!metafile.failed)
-            metafile.image = QImage(); // drawn again when next shown
-    drawnOrder_.clear();
-    drawnBytes_ = 0;
+    dropPixmaps(); // drawn again when next shown
 }
 
 PictureDocument::MetafileCounts PictureDocument::drawMetafiles() {
     MetafileCounts counts;
-    for (auto it = metafiles_.begin(); it != metafiles_.end(); ++it) {
-        const Metafile& metafile = *it;
-        draw(it.key(), *it);
-        ++(metafile.failed ? counts.failed : counts.drawn);
+    for (auto it = pictures_.begin(); it != pictures_.end(); ++it) {
+        if (!it->metafile)
+            continue;
+        if (!it->failed && !pixmaps_.contains(it.key())) {
+            const QImage image = draw(*it);
+            if (!it->failed && onGuiThread())
+                keep(it.key(), QPixmap::fromImage(image));
+        }
+        ++(it->failed ? counts.failed : counts.drawn);
     }
     return counts;
 }
 
+void PictureDocument::dropPixmaps() {
+    pixmaps_.clear();
+    framePixmaps_.clear();
+    keptOrder_.clear();
+    keptBytes_ = 0;
+}
+
 void PictureDocument::clear() {
-    encoded_.clear();
-    metafiles_.clear();
+    pictures_.clear();
+    dropPixmaps();
     frames_.clear();
-    drawnOrder_.clear();
-    drawnBytes_ = 0;
     drawingMs_ = 0;
     QTextDocument::clear();
 }
 
-const QImage& PictureDocument::draw(const QUrl& name, Metafile& m) {
-    if (!m.image.isNull() && (m.failed || m.scale == scale_))
-        return m.image;
-    double width = std::max(1.0, m.shown.width() * scale_);
-    double height = std::max(1.0, m.shown.height() * scale_);
-    if (width * height > kMaxMetafilePixels) {
-        const double shrink = std::sqrt(kMaxMetafilePixels / (width * height));
+QImage PictureDocument::frame(QSizeF shown) {
+    const QSize size = placeholderSize(shown.width(), shown.height());
+    auto it = frames_.find(size);
+    if (it == frames_.end())
+        it = frames_.insert(size, placeholderImage(size));
+    return *it;
+}
+
+QImage PictureDocument::draw(Picture& p) {
+    if (p.failed)
+        return frame(p.shown);
+    double width = std::max(1.0, p.shown.width() * scale_);
+    double height = std::max(1.0, p.shown.height() * scale_);
+    if (width * height > kMaxShownPixels) {
+        const double shrink = std::sqrt(kMaxShownPixels / (width * height));
         width *= shrink;
         height *= shrink;
     }
@@ -89,50 +106,63 @@ const QImage& PictureDocument::draw(const QUrl& name, Metafile& m) {
     if (drawingMs_ < kMaxDrawingMs) {
         QElapsedTimer clock;
         clock.start();
-        image = metafile::render(m.bytes, size);
+        if (p.metafile) {
+            image = metafile::render(p.bytes, size);
+        } else {
+            QBuffer buffer(&p.bytes);
+            QImageReader reader(&buffer);
+            // Decoded straight at the shown size where the format can (JPEG), else scaled once.
+            if (const QSize full = reader.size(); full.isValid() && full != size)
+                reader.setScaledSize(size);
+            image = reader.read();
+            if (!image.isNull() && image.size() != size)
+                image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         drawingMs_ += clock.elapsed();
     }
     if (image.isNull()) {
-        m.failed = true;
-        m.bytes = QByteArray();
-        const QSize frame = placeholderSize(m.shown.width(), m.shown.height());
-        auto it = frames_.find(frame);
-        if (it == frames_.end())
-            it = frames_.insert(frame, placeholderImage(frame));
-        m.image = *it;
-    } else {
-        image.setDevicePixelRatio(size.width() / std::max(1.0, m.shown.width()));
-        drawnBytes_ += image.sizeInBytes();
-        m.image = std::move(image);
-        m.scale = scale_;
-        drawnOrder_.removeOne(name);
-        drawnOrder_.append(name);
-        while (drawnBytes_ > kMaxDrawnBytes && drawnOrder_.size() > 1) {
-            const auto oldest = metafiles_.find(drawnOrder_.takeFirst());
-            if (oldest == metafiles_.end())
-                continue;
-            drawnBytes_ -= oldest->image.sizeInBytes();
-            oldest->image = QImage();
-        }
+        p.failed = true;
+        p.bytes = QByteArray();
+        return frame(p.shown);
     }
-    return m.image;
+    image.setDevicePixelRatio(size.width() / std::max(1.0, p.shown.width()));
+    return image;
+}
+
+void PictureDocument::keep(const QUrl& name, const QPixmap& pixmap) {
+    const qint64 bytes = qint64(pixmap.width()) * pixmap.height() * 4;
+    pixmaps_.insert(name, pixmap);
+    keptOrder_.append(name);
+    keptBytes_ += bytes;
+    while (keptBytes_ > kMaxKeptBytes && keptOrder_.size() > 1) {
+        const auto oldest = pixmaps_.find(keptOrder_.takeFirst());
+        if (oldest == pixmaps_.end())
+            continue;
+        keptBytes_ -= qint64(oldest->width()) * oldest->height() * 4;
+        pixmaps_.erase(oldest);
+    }
 }
 
 QVariant PictureDocument::loadResource(int type, const QUrl& name) {
     if (type == QTextDocument::ImageResource) {
-        const auto metafile = metafiles_.find(name);
-        if (metafile != metafiles_.end())
-            return draw(name, *metafile);
-        const auto it = encoded_.constFind(name);
-        if (it != encoded_.constEnd()) {
-            QByteArray bytes = *it;
-            QBuffer buffer(&bytes);
-            QImageReader reader(&buffer);
-            QImage image = reader.read();
-            encoded_.remove(name);
-            // Kept as an image, not a pixmap: the document may be freed off the GUI thread.
-            addResource(QTextDocument::ImageResource, name, image);
-            return image;
+        if (const auto kept = pixmaps_.constFind(name); kept != pixmaps_.constEnd())
+            return *kept;
+        const auto it = pictures_.find(name);
+        if (it != pictures_.end()) {
+            const QImage image = draw(*it);
+            // Pixmaps are the GUI thread's; a paint elsewhere gets the image, drawn each time.
+            if (!onGuiThread())
+                return image;
+            if (it->failed) {
+                const QSize size = image.size();
+                auto frame = framePixmaps_.find(size);
+                if (frame == framePixmaps_.end())
+                    frame = framePixmaps_.insert(size, QPixmap::fromImage(image));
+                return *frame;
+            }
+            const QPixmap pixmap = QPixmap::fromImage(image);
+            keep(name, pixmap);
+            return pixmap;
         }
     }
     return QTextDocument::loadResource(type, name);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QSize>
 #include <QSizeF>
 #include <QTextDocument>
@@ -11,26 +12,33 @@
 
 namespace karnowex::rtf {
 
-// A document that keeps its pictures encoded until they are first drawn, then decodes each
-// once and keeps the image. Qt decodes an encoded picture resource again on every paint, which
-// makes scrolling past a large scan stutter; a plain QTextDocument filled by the reader works
-// too, just without that cache (and with frames for its metafiles).
+// A document that keeps its pictures encoded until they are first drawn, then decodes (or, for
+// metafiles, plays) each once at the size it is shown and keeps it as a pixmap, ready to paint.
+// Qt decodes an encoded picture resource again on every paint, and converts a kept image to a
+// pixmap at every paint: a screen of large scans or of small pictures that decode large took
+// seconds to repaint. A plain QTextDocument filled by the reader works too, just without that
+// cache (and with frames for its metafiles).
+//
+// What painting may cost is bounded like decoding: a picture is kept at no more pixels than it
+// is shown at (4 M at most), the pictures kept at once at 256 MB (the longest kept are dropped,
+// to be drawn again if they are shown again), and the time spent decoding and playing in one
+// document at 5 seconds; what comes after shows as a frame.
 class PictureDocument : public QTextDocument {
     Q_OBJECT
 
 public:
     using QTextDocument::QTextDocument;
 
-    // Keeps `encoded` (PNG, JPEG, BMP bytes) for the image resource `name`.
-    void addEncodedPicture(const QUrl& name, QByteArray encoded);
+    // Keeps `encoded` (PNG, JPEG, BMP bytes) for the image resource `name`, shown at `shown`
+    // pixels (at 96 dpi).
+    void addEncodedPicture(const QUrl& name, QByteArray encoded, QSizeF shown);
 
-    // Keeps a Windows metafile for `name`, shown at `shown` pixels (at 96 dpi). It is drawn
-    // when first shown, at the shown size times the picture scale, and the image is kept; one
-    // that cannot be played (or comes after seconds of playing others) shows as a frame.
+    // Keeps a Windows metafile for `name`, shown at `shown` pixels; one that cannot be played
+    // shows as a frame.
     void addMetafile(const QUrl& name, QByteArray bytes, QSizeF shown);
 
     // The zoom times the screen's pixel ratio; it starts at the screens' highest pixel ratio, so
-    // a chart is sharp on a high-density screen. Metafiles already drawn are drawn again at the
+    // a chart is sharp on a high-density screen. Pictures already drawn are drawn again at the
     // new scale when they are next shown.
     void setPictureScale(qreal scale);
     qreal pictureScale() const { return scale_; }
@@ -39,8 +47,12 @@ public:
         int drawn = 0;
         int failed = 0;
     };
-    // Draws every metafile that has not been drawn yet, and counts them all.
+    // Plays every metafile that has not been played yet, and counts them all.
     MetafileCounts drawMetafiles();
+
+    // Lets go of the pixmaps, which belong to the GUI thread, before the document is freed
+    // elsewhere; they would be drawn again if the document were shown again.
+    void dropPixmaps();
 
     void clear() override;
 
@@ -48,21 +60,24 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
-    struct Metafile {
-        QByteArray bytes;
+    struct Picture {
+        QByteArray bytes; // encoded, or the metafile's records; emptied once it has failed
         QSizeF shown;
-        QImage image;
-        qreal scale = 0; // the scale `image` was drawn at; 0 before it is drawn
+        bool metafile = false;
         bool failed = false;
     };
-    const QImage& draw(const QUrl& name, Metafile& metafile);
+    // The picture drawn at its shown size times the scale, or its frame.
+    QImage draw(Picture& picture);
+    QImage frame(QSizeF shown);
+    void keep(const QUrl& name, const QPixmap& pixmap);
 
-    QHash<QUrl, QByteArray> encoded_;
-    QHash<QUrl, Metafile> metafiles_;
-    QHash<QSize, QImage> frames_; // shared by the metafiles that could not be played
-    QList<QUrl> drawnOrder_;       // the metafiles holding an image, the oldest first
-    qint64 drawnBytes_ = 0;
-    qint64 drawingMs_ = 0; // spent playing metafiles since the document was last cleared
+    QHash<QUrl, Picture> pictures_;
+    QHash<QUrl, QPixmap> pixmaps_; // drawn at scale_, on the GUI thread
+    QList<QUrl> keptOrder_;        // the pixmaps held, the oldest first
+    qint64 keptBytes_ = 0;
+    QHash<QSize, QImage> frames_; // shared by the pictures that could not be drawn
+    QHash<QSize, QPixmap> framePixmaps_;
+    qint64 drawingMs_ = 0;        // spent decoding and playing since the document was last cleared
     qreal scale_ = screenScale();
 
     static qreal screenScale();

@@ -601,6 +601,10 @@ private:
         case Word::Shading:
             p.shading = std::clamp(value, 0, 10000);
             break;
+        case Word::Deftab:
+            if (value > 0)
+                resources_.defaultTab = value;
+            break;
         case Word::Tqr:
             tabKind_ = TabKind::Right;
             break;
@@ -861,9 +865,14 @@ private:
             break;
         case Dest::Picture: {
             const size_t pictures = resources_.pictures.size();
-            pictures_.end(outer, resources_, target());
-            if (resources_.pictures.size() > pictures && outer.shape >= 0)
-                shapes_.pictureShown(outer.shape);
+            Paragraph& p = target();
+            pictures_.end(outer, resources_, p);
+            if (resources_.pictures.size() > pictures && outer.shape >= 0 &&
+                !shapes_.pictureShown(outer.shape, resources_)) {
+                resources_.pictures.pop_back();
+                p.spans.pop_back();
+                p.text.chop(1);
+            }
             break;
         }
         default:

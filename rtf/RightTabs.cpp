@@ -91,9 +91,40 @@ QTextCharFormat rightTabFormat(QTextCharFormat base, double stop, TabLeader lead
     return base;
 }
 
+QList<QTextOption::Tab> stopsBesideRightTabs(const QList<QTextOption::Tab>& stops) {
+    // The pixel stops reach as far as the furthest right stop: a tab past it has no object
+    // after it, and Qt's default stops stand there.
+    double end = 0;
+    QList<QTextOption::Tab> out;
+    for (const QTextOption::Tab& stop : stops) {
+        if (stop.type == QTextOption::RightTab)
+            end = std::max(end, stop.position);
+        else
+            out.append(stop);
+    }
+    // Qt takes the first stop in this list past the tab's position, so the paragraph's own
+    // stops still come first.
+    out.reserve(out.size() + static_cast<qsizetype>(end) + 1);
+    for (double x = 1; x <= end + 1; ++x)
+        out.append(QTextOption::Tab(x, QTextOption::LeftTab));
+    return out;
+}
+
 void registerRightTabs(QTextDocument& document) {
+    if (document.findChild<RightTabObject*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
     auto* handler = new RightTabObject(&document);
-    document.documentLayout()->registerHandler(kObjectType, handler);
+    // Asking for the layout would create it, and a document with a layout lays out every block
+    // as it is inserted: the handler goes to the layout when there is one, or when it is made.
+    const auto install = [handler](QAbstractTextDocumentLayout* layout) {
+        if (layout && !layout->handlerForObject(kObjectType))
+            layout->registerHandler(kObjectType, handler);
+    };
+    install(
+        document.findChild<QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly));
+    // The signal comes once the new layout is the document's, so asking for it creates nothing.
+    QObject::connect(&document, &QTextDocument::documentLayoutChanged, handler,
+                     [&document, install] { install(document.documentLayout()); });
 }
 
 QSizeF RightTabObject::intrinsicSize(QTextDocument* document, int position,

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QTextCharFormat>
 #include <QTextObjectInterface>
+#include <QTextOption>
 
 class QTextDocument;
 
@@ -22,7 +23,13 @@ namespace karnowex::rtf {
 // where the paragraph's first line starts.
 QTextCharFormat rightTabFormat(QTextCharFormat base, double stop, TabLeader leader);
 
-// Makes the document's layout draw those objects; once for a document is enough.
+// A paragraph with such tabs writes each as a tab character and the object: its stops are
+// `stops` without the right-aligned ones, then a stop every pixel as far as the furthest of
+// those, so that the tab character takes next to nothing and the object the rest of the way.
+QList<QTextOption::Tab> stopsBesideRightTabs(const QList<QTextOption::Tab>& stops);
+
+// Makes the document's layout draw those objects, without creating the layout: a layout made
+// later gets the handler when it is made. Calling it again does nothing.
 void registerRightTabs(QTextDocument& document);
 
 class RightTabObject final : public QObject, public QTextObjectInterface {

@@ -32,6 +32,7 @@ bool ShapeReader::apply(Word word, GroupState& s, const Resources& resources,
         return s.shape < 0 || !shapes_[static_cast<size_t>(s.shape)].shown;
     case Word::Shppict:
         shppictStart_ = resources.pictures.size();
+        repeatDropped_ = false;
         return true;
     case Word::Nonshppict: {
         // Word puts the fallback right after the picture it stands in for.
@@ -41,11 +42,32 @@ bool ShapeReader::apply(Word word, GroupState& s, const Resources& resources,
                            !target.spans.empty() && target.spans.back().picture >= 0 &&
                            static_cast<size_t>(target.spans.back().picture) >= start &&
                            target.text.endsWith(QChar::ObjectReplacementCharacter);
-        return !shown;
+        // A picture left out as a repeat is shown already, and so is what stands in for it.
+        return !shown && !(start != kNoShppict && repeatDropped_);
     }
     default:
         return true;
     }
+}
+
+bool ShapeReader::pictureShown(int32_t shape, const Resources& resources) {
+    const auto index = static_cast<int32_t>(resources.pictures.size()) - 1;
+    const Picture& added = resources.pictures.back();
+    for (int32_t at = shape; at >= 0; at = shapes_[static_cast<size_t>(at)].parent) {
+        const int32_t own = shapes_[static_cast<size_t>(at)].picture;
+        if (own < 0)
+            continue;
+        const Picture& shown = resources.pictures[static_cast<size_t>(own)];
+        if (shown.kind == added.kind && shown.data == added.data) {
+            repeatDropped_ = true;
+            return false;
+        }
+    }
+    Shape& s = shapes_[static_cast<size_t>(shape)];
+    if (s.picture < 0)
+        s.picture = index;
+    markShown(shape);
+    return true;
 }
 
 void ShapeReader::markShown(int32_t shape) {

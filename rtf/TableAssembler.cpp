@@ -85,6 +85,9 @@ void TableAssembler::finishRow(int depth) {
     row.def = rowDefs_[at(depth)];
     if (depth == 1) {
         table_.rows.push_back(std::move(row));
+        if (table_.rows.size() > static_cast<size_t>(kRowsPerBand) &&
+            !continuesMerge(table_.rows.back()))
+            handOnBand();
         return;
     }
     Cell& outer = level(depth - 1).cell;
@@ -93,13 +96,31 @@ void TableAssembler::finishRow(int depth) {
     outer.blocks.back().table->rows.push_back(std::move(row));
 }
 
+// A long table goes to the builder in bands as its rows are read, each band ending before a row
+// that does not continue a vertical merge, so that no band cuts a merged cell in two.
+bool TableAssembler::continuesMerge(const Row& row) {
+    return std::any_of(row.def.cells.begin(), row.def.cells.end(),
+                       [](const CellDef& cell) { return cell.verticalMerged; });
+}
+
+void TableAssembler::handOnBand() {
+    Row next = std::move(table_.rows.back());
+    table_.rows.pop_back();
+    table_.continuesAfter = true;
+    builder_.table(table_);
+    table_.rows.clear();
+    table_.rows.push_back(std::move(next));
+    table_.continuesBefore = true;
+    table_.continuesAfter = false;
+}
+
 void TableAssembler::flush() {
     if (!levels_.empty())
         endRow(1, Paragraph{});
     if (table_.rows.empty())
         return;
     builder_.table(table_);
-    table_.rows.clear();
+    table_ = Table{};
 }
 
 } // namespace karnowex::rtf

@@ -12,7 +12,7 @@ class Builder;
 // \nestcell) and a row's end (\row, \nestrow) after their content, and a nested row's definition
 // only at its end, so cells are collected per nesting level until their row ends; a finished
 // nested row joins the enclosing cell, a finished top-level row the current table, which goes to
-// the builder whole once a paragraph outside it arrives.
+// the builder in bands of rows as they come, its last band once a paragraph outside it arrives.
 class TableAssembler {
 public:
     explicit TableAssembler(Builder& builder);
@@ -40,6 +40,8 @@ private:
     void closeCell(Level& level);
     void closeDeeper(int depth);
     void finishRow(int depth);
+    static bool continuesMerge(const Row& row);
+    void handOnBand();
 
     Builder& builder_;
     std::vector<Level> levels_; // the open cell and row of each nesting level

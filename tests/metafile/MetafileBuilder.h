@@ -104,9 +104,12 @@ public:
     Wmf& brush(QColor c, int style = 0, int hatch = 0) {
         return record(0x02FC, Fields().u16(static_cast<quint16>(style)).colour(c).u16(static_cast<quint16>(hatch)));
     }
-    Wmf& font(int height, quint8 charset, const QByteArray& face = "Arial", int weight = 400) {
+    // `escapement` in tenths of a degree, counter-clockwise.
+    Wmf& font(int height, quint8 charset, const QByteArray& face = "Arial", int weight = 400,
+              int escapement = 0) {
         Fields f;
-        f.i16(static_cast<qint16>(height)).i16(0).i16(0).i16(0).i16(static_cast<qint16>(weight))
+        f.i16(static_cast<qint16>(height)).i16(0).i16(static_cast<qint16>(escapement))
+            .i16(static_cast<qint16>(escapement)).i16(static_cast<qint16>(weight))
             .u8(0).u8(0).u8(0).u8(charset).u8(0).u8(0).u8(0).u8(0x22).bytes(face).u8(0);
         return record(0x02FB, f);
     }

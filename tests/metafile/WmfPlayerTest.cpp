@@ -87,6 +87,36 @@ TEST(WmfPlayer, TextAlignmentPlacesTheTextAroundItsPoint) {
     EXPECT_EQ(inkIn(image, QRect(0, 0, 150, 100)), 0);
 }
 
+// A font's escapement turns the label counter-clockwise in the window's own terms: under a window
+// whose y axis goes up (as charts' are), 2700 reads upwards from its point, inside the picture,
+// where a y axis going down needs 900 for the same label.
+TEST(WmfPlayer, RotatedTextTurnsWithTheWindow) {
+    struct Case {
+        const char* name;
+        QRect window; // a negative height turns the y axis up
+        int escapement;
+        QPoint at; // logical
+    };
+    // On a 200 x 200 picture, the point is at (40, 180); the label must go up from it.
+    const Case cases[] = {
+        {"y up, 2700", QRect(0, 1000, 1000, -1000), 2700, {200, 100}},
+        {"y down, 900", QRect(0, 0, 1000, 1000), 900, {200, 900}},
+    };
+    for (const Case& c : cases) {
+        Wmf wmf;
+        wmf.window(c.window.x(), c.window.y(), c.window.width(), c.window.height())
+            .font(-120, 204, "Arial", 400, c.escapement)
+            .select(0)
+            .extTextOut(c.at.x(), c.at.y(), "\xC8\xF2\xEE\xE3\xEE");
+        const QImage image = render(wmf.bytes(), QSize(200, 200));
+        ASSERT_FALSE(image.isNull()) << c.name;
+        // Glyphs stand to the right of an upward baseline when the point is their top.
+        EXPECT_GT(inkIn(image, QRect(40, 60, 30, 120)), 100) << c.name;
+        EXPECT_EQ(inkIn(image, QRect(0, 0, 38, 200)), 0) << c.name;
+        EXPECT_EQ(inkIn(image, QRect(0, 182, 200, 18)), 0) << c.name;
+    }
+}
+
 TEST(WmfPlayer, DeletedSlotsAreReused) {
     // Brush A takes slot 0 and is deleted; brush B then takes slot 0 too.
     Wmf wmf;

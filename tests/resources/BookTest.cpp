@@ -226,13 +226,14 @@ TEST(SampleBook, SomeChartsAreMetafilesWithCyrillicLabels) {
              at = text.find("\\wmetafile8", at + 1)) {
             const std::string hex = pictureHex(text, at);
             EXPECT_EQ(hex.substr(0, 12), "010009000003") << "DOC_" << n;
-            if (text.substr(text.rfind("{\\pict", at) - 12, 12) != "{\\nonshppict")
+            if (text.substr(text.rfind("{\\pict", at) - 12, 12) != "{\\nonshppict") {
                 EXPECT_NE(hex.find(narrow), std::string::npos) << "DOC_" << n;
+            }
         }
-        if (!charted)
+        if (!charted) {
             EXPECT_EQ(metafiles, copies) << "DOC_" << n;
-        if (!charted)
             EXPECT_EQ(count(text, "\\emfblip"), 0u) << "DOC_" << n;
+        }
     }
     EXPECT_EQ(enhanced, 4);
     EXPECT_EQ(alone, 2);

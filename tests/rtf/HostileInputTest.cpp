@@ -3,11 +3,15 @@
 #include "RtfTestSupport.h"
 
 #include "rtf/DocumentBuilder.h"
+#include "rtf/HeightBudget.h"
 #include "rtf/Loader.h"
 #include "rtf/Model.h"
 #include "rtf/PlainText.h"
+#include "rtf/WordBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
 #include <QTextDocument>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -62,10 +66,14 @@ void PrintTo(const HostileCase& c, std::ostream* os) {
 
 class Hostile : public testing::TestWithParam<HostileCase> {};
 
-// The viewer lays out what it loads: hostile input must not hang Qt's layout either.
+// The viewer lays out and paints what it loads: hostile input must not hang Qt's layout or
+// its painting either.
 void layOut(QTextDocument& document) {
     document.setTextWidth(600);
     (void)document.documentLayout()->documentSize();
+    QImage screen(600, 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&screen);
+    document.drawContents(&painter, QRectF(0, 0, 600, 400));
 }
 
 TEST_P(Hostile, DegradesGracefully) {
@@ -174,12 +182,13 @@ TEST(HostileStream, HugeParagraphsGoOnInFurtherBlocks) {
     const std::string word(2 * DocumentBuilder::kMaxBlockCharacters + 5, 'x');
     const auto document = build("{\\rtf1 " + word + "}");
     EXPECT_EQ(document->blockCount(), 3);
-    EXPECT_EQ(document->toPlainText().remove(u'\n').size(), static_cast<qsizetype>(word.size()));
+    EXPECT_EQ(document->toPlainText().remove(u'\n').remove(WordBreaks::kBreak).size(),
+              static_cast<qsizetype>(word.size()));
 
     const auto runs =
         build("{\\rtf1 " + repeat("{\\b a}{\\i b}", DocumentBuilder::kMaxBlockRuns) + "}");
     EXPECT_EQ(runs->blockCount(), 2);
-    EXPECT_EQ(runs->toPlainText().remove(u'\n'),
+    EXPECT_EQ(runs->toPlainText().remove(u'\n').remove(WordBreaks::kBreak),
               QString("ab").repeated(DocumentBuilder::kMaxBlockRuns));
 }
 
@@ -188,6 +197,66 @@ TEST(HostileStream, LongRunsOfEmptyParagraphsAreCut) {
     const auto document = build("{\\rtf1 a" + repeat("\\par ", 5000) + "b}");
     EXPECT_EQ(document->blockCount(), kMaxEmptyParagraphs + 2);
     EXPECT_EQ(document->toPlainText().simplified(), "a b");
+}
+
+// Qt's layout stops making progress once a tall line crosses its fixed-point limit: what
+// pictures, spaces and the lines beside pictures add to a document's height is bounded in sum,
+// so that even at the largest zoom (4x) the document stays well below it, at any width.
+TEST(HostileStream, HeightStaysBelowTheLayoutsLimitAtAnyZoom) {
+    constexpr double kQtLimit = 8'388'607;
+    constexpr double kLargestZoom = 4;
+    const std::string tallPicture = "{\\pict\\pngblip\\picw10\\pich10\\picwgoal300000"
+                                    "\\pichgoal300000 " + pngHex(1, 1) + "}";
+    const std::string narrowCell = "\\trowd\\cellx700\\pard\\intbl ";
+    const struct {
+        const char* name;
+        std::string rtf;
+    } cases[] = {
+        {"hundreds of tall pictures", repeat(tallPicture + "\\par ", 600)},
+        {"tall pictures on one line", repeat(tallPicture, 600)},
+        {"space before thousands of paragraphs", repeat("\\sb31680\\sa31680 x\\par ", 6000)},
+        {"tall rows", repeat("\\trowd\\trrh31680\\cellx700\\pard\\intbl x\\cell\\row ", 6000)},
+        {"tall exact lines", repeat("\\pard\\sl-31680 " + repeat("ab ", 20) + "\\par ", 300)},
+        {"a long word beside a tall picture in a narrow cell",
+         repeat(narrowCell + std::string(1400, 'w') + tallPicture + "\\cell\\row ", 40)},
+        {"words and spaces beside a tall picture",
+         repeat(narrowCell + repeat("ab ", 400) + tallPicture + "\\cell\\row ", 40)},
+        {"huge letters in a narrow cell",
+         repeat(narrowCell + "\\fs3276 " + repeat(std::string(100, 'w') + " ", 20) + "\\cell\\row ", 3)},
+    };
+    for (const auto& c : cases) {
+        const auto document = build("{\\rtf1 " + c.rtf + "\\pard tail\\par}");
+        for (const double width : {40.0, 600.0}) {
+            document->setTextWidth(width);
+            EXPECT_LT(document->documentLayout()->documentSize().height() * kLargestZoom,
+                      kQtLimit / 2)
+                << c.name << " at " << width;
+        }
+        EXPECT_TRUE(document->toPlainText().contains("tail")) << c.name;
+    }
+}
+
+// A word longer than any line gets places to break, so Qt breaks it in linear time; its letters
+// are all kept, and words of ordinary length are left alone.
+TEST(HostileStream, LongWordsGetPlacesToBreak) {
+    const struct {
+        qsizetype letters;
+        qsizetype breaks;
+    } cases[] = {{WordBreaks::kMaxUnbroken, 0},
+                 {WordBreaks::kMaxUnbroken + 1, 1},
+                 {10 * WordBreaks::kMaxUnbroken, 9}};
+    for (const auto& c : cases) {
+        const std::string word(static_cast<size_t>(c.letters), 'w');
+        for (const std::string& rtf :
+             {"{\\rtf1 " + word + "}", "{\\rtf1 {\\b " + word.substr(0, 7) + "}" + word.substr(7) + "}",
+              "{\\rtf1 \\trowd\\cellx300\\pard\\intbl " + word + "\\cell\\row}"}) {
+            const QString text = build(rtf)->toPlainText();
+            EXPECT_EQ(text.count(WordBreaks::kBreak), c.breaks) << rtf.substr(0, 40);
+            EXPECT_TRUE(QString(text).remove(WordBreaks::kBreak).contains(QString::fromStdString(word)));
+        }
+    }
+    EXPECT_EQ(build("{\\rtf1 " + repeat("abc ", 1000) + "}")->toPlainText().count(WordBreaks::kBreak),
+              0);
 }
 
 // Every prefix of a document that uses most features must load: a stream may end anywhere.

@@ -8,6 +8,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -247,6 +248,24 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(\pard A\par{\v\pard hidden\par}{\v\pard\par}\pard B\par)", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An empty paragraph takes a line after a table or a bordered paragraph as after any other
+// paragraph, with its own space before.
+TEST(Spacing, EmptyParagraphAfterATableTakesItsLine) {
+    const std::string empty = R"(\pard\sb120\par)", next = R"(\pard B\par)";
+    // What the empty paragraph adds between A and B.
+    const auto added = [&](const std::string& before) {
+        const auto with = build(doc(before + empty + next));
+        const auto without = build(doc(before + next));
+        EXPECT_EQ(with->toPlainText().count(u'\n'), without->toPlainText().count(u'\n') + 1);
+        return gapBetween(*with, "A", "B") - gapBetween(*without, "A", "B");
+    };
+    const double line = added(R"(\pard A\par)");
+    EXPECT_GT(line, 16);
+    for (const std::string before :
+         {R"(\trowd\cellx1000\pard\intbl A\cell\row)", R"(\pard\box\brdrs A\par)"})
+        EXPECT_NEAR(added(before), line, 0.5) << before;
+}
+
 TEST(Spacing, HiddenParagraphMarkJoinsTheNextParagraph) {
     EXPECT_EQ(textOf(doc(R"(\pard A {\v\par}B\par\pard C\par)")).trimmed(), "A B\nC");
 }
@@ -300,8 +319,52 @@ TEST(Tabs, RightStopsKeepTheLineWhole) {
     const auto [narrow, narrowLines] = endOf(*document, "Ivanov", 400);
     EXPECT_EQ(narrowLines, 1);
     EXPECT_NEAR(narrow, 400 - 2 * document->documentMargin(), 4);
-    // The words stay apart in the document's text.
-    EXPECT_TRUE(document->toPlainText().contains("Director "));
+    // The tab stays a tab in the document's text, which is what a copy of it carries.
+    EXPECT_TRUE(document->toPlainText().startsWith("Director\t"));
+    QTextCursor all(document.get());
+    all.select(QTextCursor::Document);
+    EXPECT_TRUE(QTextDocumentFragment(all).toPlainText().startsWith("Director\t"));
+}
+
+// Where `word` starts on its line, laid out wider than any stop.
+double startOf(QTextDocument& document, const QString& word) {
+    document.setTextWidth(2000);
+    (void)document.documentLayout()->documentSize();
+    const QTextCursor found = document.find(word);
+    const QTextBlock block = found.block();
+    const int at = found.selectionStart() - block.position();
+    return block.layout()->lineForTextPosition(at).cursorToX(at);
+}
+
+// Tabs past a paragraph's own stops go to the next multiple of the document's \deftab, 720
+// twips when it has none.
+TEST(Tabs, DefaultStopsEveryDeftab) {
+    const struct {
+        const char* rtf;
+        double x; // where Z starts, pixels
+    } cases[] = {
+        {R"(\pard a\tab Z\par)", 48},
+        {R"(\deftab708\pard a\tab Z\par)", 47.2},
+        {R"(\deftab1134\pard a\tab b\tab Z\par)", 151.2},
+        // The paragraph's own stop at 20 px, then the next default stop past "b".
+        {R"(\deftab708\pard\tx300 a\tab b\tab Z\par)", 47.2},
+    };
+    for (const auto& c : cases) {
+        const auto document = build(doc(c.rtf));
+        EXPECT_NEAR(startOf(*document, "Z"), c.x, 0.6) << c.rtf;
+    }
+}
+
+// Building makes no layout, which would lay every block out as it is inserted; the layout made
+// when the viewer first asks for one draws the right tabs all the same.
+TEST(Tabs, BuildingLaysNothingOut) {
+    const auto document = build(doc(R"(\pard\tqr\tldot\tx9000 Director\tab I. I. Ivanov\par)"
+                                    R"(\trowd\cellx2000\pard\intbl\tqr\tx1500 a\tab b\cell\row)"
+                                    R"(\pard\tqr\tx9000 Chief\tab P. Petrov\par)"));
+    EXPECT_EQ(document->findChild<QAbstractTextDocumentLayout*>(), nullptr);
+    const auto [end, lines] = endOf(*document, "Petrov", 900);
+    EXPECT_EQ(lines, 1);
+    EXPECT_NEAR(end, 600, 3);
 }
 
 } // namespace

@@ -82,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({\shprslt{\pict\wmetafile8 00}}}b})",
                  "a\xef\xbf\xbc"
                  "b"},
+        // A picture shape's text box that holds the same picture again, as an object's result.
+        KeptCase{"picture_shape_with_its_picture_in_its_text_box",
+                 R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 75}})"
+                 R"({\sp{\sn pib}{\sv {\pict\emfblip 0102}}}{\shptxt\pard{\object\objemb)"
+                 R"({\*\objdata 00}{\result{\pict\emfblip 0102}}}\par}}}b})",
+                 "\na\xef\xbf\xbc"
+                 "b"},
+        // The same with the picture in the box as \shppict, its older form after it.
+        KeptCase{"picture_shape_with_its_picture_and_its_fallback_in_its_text_box",
+                 R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 75}})"
+                 R"({\sp{\sn pib}{\sv {\pict\emfblip 0102}}}{\shptxt\pard{\*\shppict)"
+                 R"({\pict\emfblip 0102}}{\nonshppict{\pict\wmetafile8 0304}}\par}}}b})",
+                 "\na\xef\xbf\xbc"
+                 "b"},
         KeptCase{
             "drawing_object_text",
             R"({\rtf1 a{\*\do\dobxcolumn\dobypara\dpx0\dptxbx{\dptxbxtext\pard Old box\par}}b})",
@@ -131,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
             R"({\listoverride\listid7\ls3}})"
             R"(\pard\ls1 five\par\pard\ls1 six\par\pard\ls2 dot\par\pard\ls3 one\par})",
             "5.\tfive\n6.\tsix\n•\tdot\n1.\tone"},
+        // Labels whose length, number and end are \u characters, as some writers save them.
+        KeptCase{"list_labels_in_unicode_escapes",
+                 R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0\levelstartat1)"
+                 R"({\leveltext\u2 ?\u0 ?.\u59 ?}}{\listlevel\levelnfc23{\leveltext\u1 ?\u8226 ?;}})"
+                 R"(\listid7}}{\*\listoverridetable{\listoverride\listid7\ls1}})"
+                 R"(\pard\ls1 one\par\pard\ls1\ilvl1 dot\par\pard\ls1 two\par})",
+                 "1.\tone\n•\tdot\n2.\ttwo"},
         KeptCase{"text_box_in_list_item",
                  R"({\rtf1)" KARNOWEX_LIST_TABLE
                  R"({\*\listoverridetable{\listoverride\listid7\ls1}}{\listtext 1.\tab}\pard\ls1)"

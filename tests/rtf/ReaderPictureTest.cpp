@@ -8,6 +8,7 @@
 #include "tests/metafile/MetafileBuilder.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -33,17 +34,27 @@ TEST(Pictures, PngAtGoalSizeTimesScale) {
     EXPECT_EQ(document->toPlainText(), QString("a") + QChar::ObjectReplacementCharacter + "b");
 }
 
-TEST(Pictures, PictureDocumentDecodesOnFirstUseAndKeepsTheImage) {
+// Decoded once, at the size it is shown (not the size it decodes to), and kept as a pixmap: Qt
+// would otherwise decode or convert it again at every paint.
+TEST(Pictures, PictureDocumentDecodesOnFirstUseAndKeepsAPixmapAtTheShownSize) {
     PictureDocument document;
-    const std::string rtf = "{\\rtf1 {\\pict\\pngblip " + pngHex(4, 3) + "}}";
+    document.setPictureScale(1);
+    const std::string rtf =
+        "{\\rtf1 {\\pict\\pngblip\\picwgoal300\\pichgoal225 " + pngHex(400, 300) + "}}";
     load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
     const QUrl name(imagesOf(document).at(0).name());
     const QVariant first = document.resource(QTextDocument::ImageResource, name);
-    ASSERT_EQ(first.userType(), QMetaType::QImage);
-    EXPECT_EQ(first.value<QImage>().size(), QSize(4, 3));
-    // The same image, not a second decoding.
-    EXPECT_EQ(document.resource(QTextDocument::ImageResource, name).value<QImage>().cacheKey(),
-              first.value<QImage>().cacheKey());
+    ASSERT_EQ(first.userType(), QMetaType::QPixmap);
+    EXPECT_EQ(first.value<QPixmap>().size(), QSize(20, 15));
+    EXPECT_EQ(first.value<QPixmap>().toImage().pixelColor(10, 7), QColor(Qt::red));
+    // The same pixmap, not a second decoding.
+    EXPECT_EQ(document.resource(QTextDocument::ImageResource, name).value<QPixmap>().cacheKey(),
+              first.value<QPixmap>().cacheKey());
+    // At a zoom, decoded again at the new size, sharp.
+    document.setPictureScale(2);
+    const QPixmap zoomed = document.resource(QTextDocument::ImageResource, name).value<QPixmap>();
+    EXPECT_EQ(zoomed.size(), QSize(40, 30));
+    EXPECT_DOUBLE_EQ(zoomed.devicePixelRatio(), 2);
     load(QByteArrayView("{\\rtf1 text}"), document);
     EXPECT_FALSE(document.resource(QTextDocument::ImageResource, name).isValid());
 }

@@ -5,11 +5,13 @@
 #include "rtf/DocumentBuilder.h"
 #include "rtf/Model.h"
 #include "rtf/PlainText.h"
+#include "rtf/WordBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace karnowex::rtf::test {
@@ -66,6 +68,54 @@ TEST(Tables, HorizontalAndVerticalMerges) {
     EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
     EXPECT_EQ(t->cellAt(0, 2).rowSpan(), 2);
     EXPECT_EQ(cellText(t, 1, 1), "d");
+}
+
+QString sortedLetters(const QString& text) {
+    QString letters;
+    for (const QChar c : text)
+        if (c.isLetter())
+            letters += c;
+    std::sort(letters.begin(), letters.end());
+    return letters;
+}
+
+// Text in a cell that a merge or a crowded grid takes over is shown in the cell that takes it
+// over, after that cell's own text: the viewer shows every letter that find reads.
+TEST(Tables, MergedAndCrowdedCellsKeepTheirText) {
+    // Sixty-six cell edges snap to a coarser grid, where the narrow cells at the row's end
+    // crowd past its last column.
+    std::string defs;
+    std::vector<std::string> narrow;
+    for (int c = 0; c < kMaxColumns; ++c) {
+        defs += "\\cellx" + std::to_string(kMaxColumns * 100 - kMaxColumns + c);
+        narrow.push_back(std::string(1, static_cast<char>('a' + c % 26)));
+    }
+    const std::string crowded = row(R"(\cellx6400)", {"wide"}) + row(defs, narrow);
+    const struct {
+        std::string rtf;
+        int row, column;
+        QString own, taken; // the text the cell has, and the text it takes over
+    } cases[] = {
+        {row(R"(\clmgf\cellx1000\clmrg\cellx2000\cellx3000)", {"first", "second", "third"}), 0, 0,
+         "first", "second"},
+        {row(R"(\clvmgf\cellx1000\cellx2000)", {"top", "x"}) +
+             row(R"(\clvmrg\cellx1000\cellx2000)", {"below", "y"}),
+         0, 0, "top", "below"},
+        {crowded, 1, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string rtf = "{\\rtf1 " + c.rtf + R"(\pard after\par})";
+        const auto document = build(rtf);
+        EXPECT_EQ(sortedLetters(document->toPlainText()),
+                  sortedLetters(
+                      toPlainText(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())))))
+            << c.rtf.substr(0, 60);
+        if (c.own.isEmpty())
+            continue;
+        const QString text = cellText(tablesOf(*document).at(0), c.row, c.column);
+        EXPECT_TRUE(text.startsWith(c.own)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.taken)) << text.toStdString();
+    }
 }
 
 TEST(Tables, BordersAndShading) {
@@ -140,7 +190,7 @@ TEST(Tables, NestingBeyondTheLayoutBudgetIsShownFlat) {
     const size_t all = 1 + 3 + 9 + 27 + 81 + 243;
     EXPECT_GT(tables.size(), 3u); // the outer levels stay tables
     EXPECT_LT(tables.size(), all);
-    const QString text = document->toPlainText();
+    const QString text = document->toPlainText().remove(WordBreaks::kBreak);
     EXPECT_EQ(text.count(QString(word.size(), u'W')), 3 * static_cast<qsizetype>(all));
     EXPECT_TRUE(text.endsWith("tail"));
 }
@@ -217,6 +267,24 @@ TEST(Tables, ParagraphBordersDrawOneBoxPerRun) {
     EXPECT_EQ(document->toPlainText().simplified(), "A B C D");
 }
 
+// A bordered list item: its number inside the box where the first line hangs, its text at the
+// paragraph's indent, as for a list item without borders.
+TEST(Tables, BorderedListItemKeepsItsNumberInside) {
+    const auto document =
+        build(R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}})"
+              R"(\listid7}}{\*\listoverridetable{\listoverride\listid7\ls1}})"
+              R"(\pard\box\brdrs\fi-360\li720\ls1 Item\par})");
+    QTextTable* box = tablesOf(*document).at(0);
+    EXPECT_EQ(box->format().leftMargin(), 24); // where the number stands
+    document->setTextWidth(600);
+    (void)document->documentLayout()->documentSize();
+    const QTextBlock block = box->cellAt(0, 0).firstCursorPosition().block();
+    ASSERT_TRUE(block.text().startsWith("1.\t"));
+    const QTextLine line = block.layout()->lineAt(0);
+    EXPECT_NEAR(line.cursorToX(0), 0, 0.5);
+    EXPECT_NEAR(line.cursorToX(static_cast<int>(block.text().indexOf("Item"))), 24, 0.5);
+}
+
 TEST(Tables, CellsWithoutDefinitionsAreKept) {
     EXPECT_EQ(textOf("{\\rtf1 " + row(R"(\cellx1000)", {"A", "B", "C"}) + "}").simplified(),
               "A B C");
@@ -258,6 +326,53 @@ TEST(Tables, LongTableIsSplitIntoAlignedPieces) {
     // The pieces follow each other with no paragraph between them.
     EXPECT_EQ(tables[0]->lastPosition() + 1, tables[1]->firstPosition() - 1);
     EXPECT_EQ(cellText(tables[2], 0, 0), QString("r%1").arg(2 * DocumentBuilder::kRowsPerPiece));
+}
+
+// Laid out, the pieces of a long table look as one table: each row's cells stand where the same
+// row's cells stand in a table short enough to be built whole, whatever the text in one piece
+// (a word wider than its column, a short row), and each piece starts where the last one ended.
+TEST(Tables, PiecesLineUpWithAWholeTable) {
+    const std::string defs = R"(\trgaph60\clbrdrl\brdrs\clbrdrb\brdrs\cellx1500\cellx2200\cellx6000)";
+    const auto cellsOf = [](int r) -> std::vector<std::string> {
+        return {"r" + std::to_string(r), r == 44 ? std::string(40, 'W') : "x", "text text"};
+    };
+    std::string split = "{\\rtf1 ";
+    const int rows = 2 * DocumentBuilder::kRowsPerPiece + 5;
+    for (int r = 0; r < rows; ++r)
+        split += row(defs, cellsOf(r));
+    std::string whole = "{\\rtf1 ";
+    for (int r = 0; r < 3; ++r)
+        whole += row(defs, cellsOf(r));
+    const auto pieces = build(split + "}");
+    const auto alone = build(whole + "}");
+    for (QTextDocument* d : {pieces.get(), alone.get()})
+        d->setTextWidth(900);
+    const auto cellRect = [](const QTextDocument& d, QTextTable* t, int r, int c) {
+        return d.documentLayout()->blockBoundingRect(t->cellAt(r, c).firstCursorPosition().block());
+    };
+    QTextTable* reference = tablesOf(*alone).at(0);
+    const auto topOf = [&](int r) { return cellRect(*alone, reference, r, 0).top(); };
+    const auto tables = tablesOf(*pieces);
+    ASSERT_EQ(tables.size(), 3u);
+    int global = 0;
+    double previousTop = 0;
+    for (QTextTable* t : tables) {
+        for (int r = 0; r < t->rows(); ++r, ++global) {
+            const std::string name = cellText(t, r, 0).toStdString();
+            for (int c = 0; c < 3; ++c)
+                EXPECT_DOUBLE_EQ(cellRect(*pieces, t, r, c).left(),
+                                 cellRect(*alone, reference, 0, c).left())
+                    << name << " cell " << c;
+            // No gap and no overlap: a piece's first row is as tall as a table's first row, which
+            // Qt makes half a border width taller for the border it collapses.
+            const double top = cellRect(*pieces, t, r, 0).top();
+            const double pitch = r <= 1 ? topOf(1) - topOf(0) : topOf(2) - topOf(1);
+            if (global > 0) {
+                EXPECT_DOUBLE_EQ(top - previousTop, pitch) << name;
+            }
+            previousTop = top;
+        }
+    }
 }
 
 TEST(Tables, PiecesNeverCutAVerticalMerge) {

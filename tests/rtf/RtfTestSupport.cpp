@@ -61,8 +61,9 @@ std::vector<QTextImageFormat> imagesOf(const QTextDocument& document) {
     std::vector<QTextImageFormat> images;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                images.push_back(it.fragment().charFormat().toImageFormat());
+            if (it.fragment().charFormat().isImageFormat()) // pictures of one format share one
+                images.insert(images.end(), static_cast<size_t>(it.fragment().length()),
+                              it.fragment().charFormat().toImageFormat());
     return images;
 }
 

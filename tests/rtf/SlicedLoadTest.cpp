@@ -5,6 +5,7 @@
 #include "rtf/Loader.h"
 
 #include <QTextCursor>
+#include <QTextTable>
 #include <QTextDocument>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -80,6 +81,35 @@ TEST(SlicedLoad, ShowsTheStartBeforeTheRestIsRead) {
     QObject::connect(&abandoned, &QTextDocument::contentsChanged, [&] { ++changes; });
     QTextCursor(&abandoned).insertText(QStringLiteral("x"));
     EXPECT_EQ(changes, 1);
+}
+
+// A long table is shown from its first rows while the rest is read, and ends as the table a
+// whole load makes.
+TEST(SlicedLoad, ALongTableShowsItsFirstRowsBeforeTheRestIsRead) {
+    std::string rtf = R"({\rtf1\ansi )";
+    for (int r = 0; r < 2000; ++r)
+        rtf += "\\trowd\\trbrdrh\\brdrs\\cellx1500\\cellx3000\\pard\\intbl r" + std::to_string(r) +
+               "\\cell x\\cell\\row\n";
+    rtf += R"(\pard after\par})";
+    const QByteArray bytes = QByteArray::fromStdString(rtf);
+    QTextDocument document;
+    SlicedLoad loading(bytes, document, 4096);
+    ASSERT_FALSE(loading.done());
+    loading.pause();
+    EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("r1\n")));
+    EXPECT_FALSE(document.toPlainText().contains(QStringLiteral("r1999")));
+    int slices = 0;
+    EXPECT_EQ(slicedHtml(bytes, 4096, 997, &slices), wholeHtml(bytes));
+    // Each band's last row keeps the table's inner line below it (\trbrdrh), where the table's
+    // own bottom edge has none; the next band's first row leaves its top to it.
+    QTextDocument loaded;
+    load(bytes, loaded);
+    const auto tables = tablesOf(loaded);
+    ASSERT_GT(tables.size(), 2u);
+    QTextTable* first = tables[0];
+    const auto bottom = first->cellAt(first->rows() - 1, 0).format().toTableCellFormat();
+    EXPECT_GT(bottom.bottomBorder(), 0);
+    EXPECT_EQ(tables[1]->cellAt(0, 0).format().toTableCellFormat().topBorder(), 0);
 }
 
 TEST(SlicedLoad, PlainTextIsLoadedAtOnce) {

@@ -9,10 +9,12 @@
 #include "rtf/Loader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -76,9 +78,15 @@ int main(int argc, char** argv) {
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
+    // The file mapped where the system can: a chapter of many megabytes is then read in place,
+    // neither copied nor held twice.
+    QFile mapped(QString::fromLocal8Bit(path));
+    const uchar* view = nullptr;
+    if (size > 0 && file && mapped.open(QIODevice::ReadOnly))
+        view = mapped.map(0, size);
     if (size < 0 || !file) {
         file.setstate(std::ios::badbit); // a folder opens but cannot be read
-    } else {
+    } else if (!view) {
         try {
             bytes.resize(static_cast<size_t>(size));
             file.read(bytes.data(), static_cast<std::streamsize>(size));
@@ -92,12 +100,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rtfdump: cannot read %s\n", path);
         return 1;
     }
+    const QByteArrayView input =
+        view ? QByteArrayView(view, static_cast<qsizetype>(size))
+             : QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()));
     const double readMs = millisecondsSince(readStart);
 
     karnowex::rtf::PictureDocument document; // draws metafiles, for --stats to count
     const auto buildStart = Clock::now();
-    const auto kind = karnowex::rtf::load(
-        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), document);
+    const auto kind = karnowex::rtf::load(input, document);
     const double buildMs = millisecondsSince(buildStart);
     if (!kind) {
         std::fprintf(stderr, "rtfdump: %s: Failed to Load Stream\n", path);
@@ -107,7 +117,10 @@ int main(int argc, char** argv) {
     switch (mode) {
     case Mode::Text:
         print(document.toPlainText());
-        break;
+        // Taking a chapter's document apart block by block costs a tenth of the run; the
+        // process ends here, and the system frees its memory at once.
+        std::fflush(stdout);
+        std::_Exit(std::ferror(stdout) ? 1 : 0);
     case Mode::Html:
         print(document.toHtml());
         break;
@@ -117,7 +130,7 @@ int main(int argc, char** argv) {
         const QSizeF size = document.documentLayout()->documentSize();
         const double layoutMs = millisecondsSince(layoutStart);
         const DocumentStats stats = countDocument(document);
-        std::printf("file\t%s\nbytes\t%zu\nkind\t%s\n", path, bytes.size(),
+        std::printf("file\t%s\nbytes\t%lld\nkind\t%s\n", path, static_cast<long long>(input.size()),
                     *kind == karnowex::rtf::LoadKind::Rtf ? "rtf" : "plain text");
         std::printf(
             "paragraphs\t%lld\ntables\t%lld\ncells\t%lld\npictures\t%lld\ncharacters\t%lld\n",
@@ -126,7 +139,7 @@ int main(int argc, char** argv) {
                     stats.metafilesDrawn, stats.metafilesFailed, stats.metafileMs);
         std::printf("height_px\t%.0f\n", size.height());
         std::printf("read_ms\t%.2f\nbuild_ms\t%.2f\nlayout_ms\t%.2f\n", readMs, buildMs, layoutMs);
-        const double mb = static_cast<double>(bytes.size()) / 1e6;
+        const double mb = static_cast<double>(input.size()) / 1e6;
         if (buildMs > 0)
             std::printf("build_mb_per_s\t%.1f\n", mb / (buildMs / 1000.0));
         break;

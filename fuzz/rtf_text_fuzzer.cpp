@@ -1,0 +1,56 @@
+// The viewer's document and find's plain text must hold the same letters: find counts matches in
+// `rtf::toPlainText`, the viewer shows the built document, and a letter one keeps and the other
+// drops is a match the viewer cannot show. The letters are compared as a multiset, since a
+// vertically merged cell's text moves up into the merged cell, ahead of its row's other cells.
+#include "rtf/Loader.h"
+#include "rtf/PictureDocument.h"
+#include "rtf/PlainText.h"
+
+#include <QGuiApplication>
+#include <QString>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Fonts need a GUI application; it is never destroyed, as in the load fuzzer.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static auto* app = new QGuiApplication(*argc, *argv);
+    (void)app;
+    return 0;
+}
+
+namespace {
+
+QString sortedLetters(const QString& text) {
+    QString letters;
+    letters.reserve(text.size());
+    for (const QChar c : text)
+        if (c.isLetter())
+            letters += c;
+    std::sort(letters.begin(), letters.end());
+    return letters;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (!karnowex::rtf::isRtf(bytes))
+        return 0; // plain text is not read by the RTF reader at all
+    karnowex::rtf::PictureDocument document;
+    karnowex::rtf::load(bytes, document);
+    const QString shown = sortedLetters(document.toPlainText());
+    const QString found = sortedLetters(karnowex::rtf::toPlainText(bytes));
+    if (shown != found) {
+        std::fprintf(stderr, "the viewer shows %lld letters, find reads %lld\n",
+                     static_cast<long long>(shown.size()), static_cast<long long>(found.size()));
+        std::abort();
+    }
+    return 0;
+}
