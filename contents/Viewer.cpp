@@ -1,5 +1,6 @@
 #include "contents/Viewer.h"
 
+#include "contents/CopiedText.h"
 #include "contents/Disposal.h"
 #include "contents/Links.h"
 #include "contents/Reveal.h"
@@ -373,6 +374,10 @@ void Viewer::resizeEvent(QResizeEvent* event) {
     // A new width wraps the lines again; a new height (the window's, or the horizontal bar's
     // coming or going) changes what fits. The first line shown stays first either way.
     keepTopLine([&] { QTextEdit::resizeEvent(event); });
+}
+
+QMimeData* Viewer::createMimeDataFromSelection() const {
+    return new CopiedText(QTextEdit::createMimeDataFromSelection());
 }
 
 void Viewer::contextMenuEvent(QContextMenuEvent* event) {

@@ -83,6 +83,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A copy carries the text as it reads, without the characters that stand for objects.
+    QMimeData* createMimeDataFromSelection() const override;
     // Tab and Shift+Tab go through the links on screen first, then on to the next widget.
     bool focusNextPrevChild(bool next) override;
 

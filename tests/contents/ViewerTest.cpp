@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTimer>
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -584,4 +585,26 @@ TEST_F(ViewerTest, AFootnoteNotBuiltYetIsGoneToOnceItIs) {
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_EQ(viewer_.textCursor().position(), 0);
     EXPECT_FALSE(viewer_.goToAnchor(QStringLiteral("footnote-9")));
+}
+
+TEST_F(ViewerTest, ACopyCarriesTheTextAsItReads) {
+    // A signature line with its date at a right stop, a picture, and a word too long for any
+    // line: the copy keeps the tab and drops what stands for the leader, the picture and the
+    // word's places to break.
+    const QByteArray word(300, 'x');
+    const QByteArray rtf = "{\\rtf1 \\pard\\tqr\\tldot\\tx9000 Director\\tab Signature\\par "
+                           "Chart {\\pict\\pngblip\\picw10\\pich10 00}\\par " +
+                           word + "\\par}";
+    auto document = viewer_.newDocument();
+    ASSERT_TRUE(karnowex::rtf::load(rtf, *document));
+    show(std::move(document));
+    viewer_.selectAll();
+    viewer_.copy();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Director\tSignature\nChart ")))
+        << copied.left(40).toStdString();
+    EXPECT_TRUE(copied.endsWith(QString::fromLatin1(word))) << copied.right(40).toStdString();
+    EXPECT_FALSE(copied.contains(QChar::ObjectReplacementCharacter));
+    EXPECT_FALSE(copied.contains(QChar(0x200B)));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasHtml());
 }

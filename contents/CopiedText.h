@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMimeData>
+#include <memory>
+
+namespace karnowex::contents {
+
+// What the viewer puts on the clipboard: the selection as Qt made it, but its plain text
+// without the characters that stand for objects in the document (a picture, the leader of a tab
+// to a right stop) and without the places to break the viewer adds inside very long words.
+// Everything else is Qt's, and made only when a program asks for it.
+class CopiedText : public QMimeData {
+    Q_OBJECT
+
+public:
+    explicit CopiedText(QMimeData* made);
+    ~CopiedText() override;
+
+    bool hasFormat(const QString& mimeType) const override;
+    QStringList formats() const override;
+
+    // The plain text of `text` as a reader would paste it.
+    static QString readable(QString text);
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+private:
+    std::unique_ptr<QMimeData> made_;
+};
+
+} // namespace karnowex::contents
