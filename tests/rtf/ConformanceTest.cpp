@@ -40,7 +40,12 @@ std::string run(const std::string& command) {
 }
 
 std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) of a copy that cannot happen in
+    // "'" + string.
+    std::string out = "'";
+    out += path.string();
+    out += '\'';
+    return out;
 }
 
 class Conformance : public testing::TestWithParam<std::string> {};
