@@ -10,6 +10,14 @@ constexpr bool breaksLine(QChar c) {
     return c == u' ' || c == u'\t' || c == WordBreaks::kBreak;
 }
 
+// Chinese, Japanese and Korean text is broken between any two of its characters, by Qt as by
+// word processors: a long run of it is no long word, and gets no added break.
+constexpr bool breaksAround(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) ||
+           (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
 } // namespace
 
 void WordBreaks::insert(QTextCursor& cursor, QStringView text, const QTextCharFormat& format) {
@@ -19,7 +27,7 @@ void WordBreaks::insert(QTextCursor& cursor, QStringView text, const QTextCharFo
             ++spaces_;
             continue;
         }
-        if (spaces_ > 0) {
+        if (spaces_ > 0 || breaksAround(text[at])) {
             word_ = 0;
             spaces_ = 0;
         }

@@ -257,6 +257,11 @@ TEST(HostileStream, LongWordsGetPlacesToBreak) {
     }
     EXPECT_EQ(build("{\\rtf1 " + repeat("abc ", 1000) + "}")->toPlainText().count(WordBreaks::kBreak),
               0);
+    // Japanese breaks between its letters anyway: a long run of kana and kanji keeps its text.
+    EXPECT_EQ(build("{\\rtf1 " + repeat("\\u12354?\\u28450?", 200) + "}")
+                  ->toPlainText()
+                  .count(WordBreaks::kBreak),
+              0);
 }
 
 // Every prefix of a document that uses most features must load: a stream may end anywhere.
