@@ -6,24 +6,11 @@
 #include "rtf/PictureDocument.h"
 #include "rtf/PlainText.h"
 
-#include <QGuiApplication>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // Fonts need a GUI application; it is never destroyed, as in the load fuzzer.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static auto* app = new QGuiApplication(*argc, *argv);
-    (void)app;
-    return 0;
-}
 
 namespace {
 
