@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A short libFuzzer run of every RTF fuzz target: SECONDS_PER_TARGET each (default 30, 1.5 minutes in
+# A short libFuzzer run of every RTF fuzz target: SECONDS_PER_TARGET each (default 30, 2 minutes in
 # all). Skips, with exit status 0, when clang or its libFuzzer runtime is missing. Builds a clang
 # tree of its own (KARNOWEX_FUZZ_BUILD_DIR, default build-fuzz beside the sources). Exits non-zero
 # if a target found a crash, a hang or a leak; the input is left in the build tree and should be
@@ -28,13 +28,13 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" \
     -DKARNOWEX_BUILD_FUZZERS=ON -DKARNOWEX_BUILD_TESTS=OFF -DKARNOWEX_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target rtf_load_fuzzer rtf_tokenizer_fuzzer rtf_text_fuzzer
+cmake --build "$build" --target rtf_load_fuzzer rtf_tokenizer_fuzzer rtf_text_fuzzer viewer_fuzzer
 
 seeds=("$root/fuzz/corpus")
 [ -d "$root/tests/data/rtf/crashers" ] && seeds+=("$root/tests/data/rtf/crashers")
 
 status=0
-for target in rtf_load_fuzzer rtf_tokenizer_fuzzer rtf_text_fuzzer; do
+for target in rtf_load_fuzzer rtf_tokenizer_fuzzer rtf_text_fuzzer viewer_fuzzer; do
     # The seeds stay untouched; what the fuzzer learns goes to a corpus in the build tree.
     corpus="$build/fuzz-corpus/$target"
     artifacts="$build/fuzz-artifacts/$target"
