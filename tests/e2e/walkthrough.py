@@ -11,6 +11,7 @@ book can be followed match by match. The output folder gets a screenshot for eve
 program's and the servers' logs, and the home folder the program ran with. Exit status 0 passed, 1 failed, 77 skipped (no X tools)."""
 
 import argparse
+import contextlib
 import os
 import re
 import shutil
@@ -589,31 +590,39 @@ class Walkthrough:
     def step_scale_2(self):
         # At scale 2 a 1920 x 1080 screen is 960 x 540 to lay windows out in: the window is
         # made to fit it, the title bar on screen, and so is the About box.
-        logs = self.out.parent / f"{self.out.name}-x-scale2"
+        with self.at_scale_2("scale2", 1920, 1080):
+            self.shot("scale-2")
+            self.click(tuple(2 * c for c in ABOUT_BUTTON))
+            about = self.x.wait_window("^About$")
+            a_left, a_top, a_width, a_height = self.x.geometry(about)
+            if a_left < 0 or a_top <= 0 or a_left + a_width > 1920 or a_top + a_height > 1080:
+                raise Failure(f"at scale 2 the About box is at {a_left},{a_top}, "
+                              f"{a_width}x{a_height}, not inside the screen")
+            self.shot("scale-2-about")
+            self.x.focus(about)
+            self.x.key("Return")
+            wait_for("the About box to close", lambda: not self.x.windows("^About$"))
+            self.x.focus(self.window)
+            self.x.key("alt+F4")
+            self.wait_exit("Alt+F4 at scale 2")
+
+    @contextlib.contextmanager
+    def at_scale_2(self, name, screen_width, screen_height):
+        """The program started at scale 2 on a screen of its own, its window checked to fit the
+        screen with its title bar; the desktop's session is back afterwards."""
+        logs = self.out.parent / f"{self.out.name}-x-{name}"
         shutil.rmtree(logs, ignore_errors=True)
         logs.mkdir(parents=True)
-        with XSession(logs, 1920, 1080) as scaled:
+        with XSession(logs, screen_width, screen_height) as scaled:
             desktop, self.x = self.x, scaled
             try:
                 self.start(QT_SCALE_FACTOR="2")
                 left, top, width, height = self.x.geometry(self.window)
-                if left < 0 or top <= 0 or left + width > 1920 or top + height > 1080:
+                if left < 0 or top <= 0 or left + width > screen_width or top + height > screen_height:
                     raise Failure(f"at scale 2 the window is at {left},{top} {width}x{height}, "
-                                  "not inside the 1920 x 1080 screen with its title bar")
-                self.shot("scale-2")
-                self.click(tuple(2 * c for c in ABOUT_BUTTON))
-                about = self.x.wait_window("^About$")
-                a_left, a_top, a_width, a_height = self.x.geometry(about)
-                if a_left < 0 or a_top <= 0 or a_left + a_width > 1920 or a_top + a_height > 1080:
-                    raise Failure(f"at scale 2 the About box is at {a_left},{a_top}, "
-                                  f"{a_width}x{a_height}, not inside the screen")
-                self.shot("scale-2-about")
-                self.x.focus(about)
-                self.x.key("Return")
-                wait_for("the About box to close", lambda: not self.x.windows("^About$"))
-                self.x.focus(self.window)
-                self.x.key("alt+F4")
-                self.wait_exit("Alt+F4 at scale 2")
+                                  f"not inside the {screen_width} x {screen_height} screen with "
+                                  "its title bar")
+                yield left, top, width, height
             finally:
                 self.stop()
                 self.x = desktop
@@ -703,32 +712,19 @@ class Walkthrough:
     def step_find_bar_at_scale_2_on_a_small_screen(self):
         # At scale 2 a 1024 x 600 screen is 512 x 300 to lay out in: the window fits it, and so
         # do the find bar and the viewer's scroll bar, whose mark of the match shows on screen.
-        logs = self.out.parent / f"{self.out.name}-x-small"
-        shutil.rmtree(logs, ignore_errors=True)
-        logs.mkdir(parents=True)
-        with XSession(logs, 1024, 600) as small:
-            desktop, self.x = self.x, small
-            try:
-                self.start(QT_SCALE_FACTOR="2")
-                left, top, width, height = self.x.geometry(self.window)
-                if left < 0 or top <= 0 or left + width > 1024 or top + height > 600:
-                    raise Failure(f"at scale 2 the window is at {left},{top} {width}x{height}, "
-                                  "not inside the 1024 x 600 screen with its title bar")
-                self.x.key("ctrl+f")
-                self.x.xdotool("type", "--delay", "40", FIND_WORD)
-                self.x.key("Return")
-                first = next(iter(self.matches_by_entry(FIND_WORD)))
-                self.wait_holds(self.working, CHAPTER_OF_ENTRY[first], "after a step at scale 2")
-                marks = {bytes((220, 160, 0)), bytes((230, 90, 0))}
-                wait_for("the match's mark on the scroll bar at scale 2",
-                         lambda: self.rows_of(marks, left + width - 48, top, 48, height))
-                self.shot("find-scale-2-1024x600")
-                self.x.focus(self.window)
-                self.x.key("alt+F4")
-                self.wait_exit("Alt+F4 at scale 2 on 1024 x 600")
-            finally:
-                self.stop()
-                self.x = desktop
+        with self.at_scale_2("small", 1024, 600) as (left, top, width, height):
+            self.x.key("ctrl+f")
+            self.x.xdotool("type", "--delay", "40", FIND_WORD)
+            self.x.key("Return")
+            first = next(iter(self.matches_by_entry(FIND_WORD)))
+            self.wait_holds(self.working, CHAPTER_OF_ENTRY[first], "after a step at scale 2")
+            marks = {bytes((220, 160, 0)), bytes((230, 90, 0))}
+            wait_for("the match's mark on the scroll bar at scale 2",
+                     lambda: self.rows_of(marks, left + width - 48, top, 48, height))
+            self.shot("find-scale-2-1024x600")
+            self.x.focus(self.window)
+            self.x.key("alt+F4")
+            self.wait_exit("Alt+F4 at scale 2 on 1024 x 600")
 
 
 def main():
