@@ -294,8 +294,8 @@ TEST(Tables, CellsBeyondTheCapJoinTheLastCell) {
     std::vector<std::string> cells;
     std::string defs;
     for (int c = 0; c < kMaxColumns + 6; ++c) {
-        cells.push_back("c" + std::to_string(c));
-        defs += "\\cellx" + std::to_string(100 * (c + 1));
+        cells.push_back(std::string("c").append(std::to_string(c)));
+        defs.append("\\cellx").append(std::to_string(100 * (c + 1)));
     }
     const auto document = build("{\\rtf1 " + row(defs, cells) + "}");
     QTextTable* t = tablesOf(*document).at(0);
@@ -308,7 +308,7 @@ TEST(Tables, LongTableIsSplitIntoAlignedPieces) {
     std::string rtf = "{\\rtf1 ";
     const int rows = 2 * DocumentBuilder::kRowsPerPiece + 5;
     for (int r = 0; r < rows; ++r)
-        rtf += row(R"(\cellx1500\cellx3000)", {"r" + std::to_string(r), "x"});
+        rtf += row(R"(\cellx1500\cellx3000)", {std::string("r").append(std::to_string(r)), "x"});
     rtf += R"(\pard end\par})";
     const auto document = build(rtf);
     const auto tables = tablesOf(*document);
@@ -334,7 +334,8 @@ TEST(Tables, LongTableIsSplitIntoAlignedPieces) {
 TEST(Tables, PiecesLineUpWithAWholeTable) {
     const std::string defs = R"(\trgaph60\clbrdrl\brdrs\clbrdrb\brdrs\cellx1500\cellx2200\cellx6000)";
     const auto cellsOf = [](int r) -> std::vector<std::string> {
-        return {"r" + std::to_string(r), r == 44 ? std::string(40, 'W') : "x", "text text"};
+        return {std::string("r").append(std::to_string(r)), r == 44 ? std::string(40, 'W') : "x",
+                "text text"};
     };
     std::string split = "{\\rtf1 ";
     const int rows = 2 * DocumentBuilder::kRowsPerPiece + 5;

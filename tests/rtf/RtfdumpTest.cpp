@@ -12,9 +12,14 @@ struct Result {
     std::string out; // stdout and stderr together
 };
 
+// A path as one word of the shell's command line.
+std::string quoted(const std::string& path) {
+    return std::string("'").append(path).append("'");
+}
+
 Result rtfdump(const std::string& arguments) {
     Result result;
-    const std::string command = std::string("'") + RTFDUMP + "' " + arguments + " 2>&1";
+    const std::string command = quoted(RTFDUMP) + " " + arguments + " 2>&1";
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
         size_t n;
@@ -38,7 +43,7 @@ protected:
             << R"(\trowd\cellx1000\cellx2000\pard\intbl a\cell b\cell\row\pard end\par})";
     }
     void TearDown() override { std::filesystem::remove(file_); }
-    std::string file() const { return "'" + file_.string() + "'"; }
+    std::string file() const { return quoted(file_.string()); }
 
     std::filesystem::path file_;
 };
@@ -69,7 +74,7 @@ TEST(RtfdumpErrors, UnreadableFileExitsWithOneAndSaysWhy) {
     const Result missing = rtfdump("/nonexistent/file.rtf");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find("cannot open /nonexistent/file.rtf"), std::string::npos);
-    const Result folder = rtfdump("'" + testing::TempDir() + "'");
+    const Result folder = rtfdump(quoted(testing::TempDir()));
     EXPECT_EQ(folder.status, 1);
     EXPECT_NE(folder.out.find("cannot read"), std::string::npos);
 }

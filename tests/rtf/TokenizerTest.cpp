@@ -14,7 +14,7 @@ struct Recorder {
     void groupOpen() { out += "{"; }
     void groupClose() { out += "}"; }
     Flow controlWord(std::string_view name, bool hasParameter, int32_t parameter) {
-        out += "\\" + std::string(name);
+        out.append("\\").append(name);
         if (hasParameter)
             out += std::to_string(parameter);
         out += " ";
@@ -25,10 +25,12 @@ struct Recorder {
         out += symbol;
         return Flow::Continue;
     }
-    void text(std::string_view bytes) { out += "[" + std::string(bytes) + "]"; }
-    void hexByte(uint8_t byte) { out += "<" + std::to_string(byte) + ">"; }
-    void unicode(char32_t code) { out += "U" + std::to_string(code) + " "; }
-    void binary(std::string_view bytes) { out += "B" + std::to_string(bytes.size()) + " "; }
+    void text(std::string_view bytes) { out.append("[").append(bytes).append("]"); }
+    void hexByte(uint8_t byte) { out.append("<").append(std::to_string(byte)).append(">"); }
+    void unicode(char32_t code) { out.append("U").append(std::to_string(code)).append(" "); }
+    void binary(std::string_view bytes) {
+        out.append("B").append(std::to_string(bytes.size())).append(" ");
+    }
 };
 
 std::string scan(std::string_view rtf, std::string skipAfter = {}) {
