@@ -4,6 +4,13 @@ include(GNUInstallDirs)
 add_subdirectory(desktop)
 
 install(TARGETS Karnowex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(UNIX AND NOT APPLE AND CMAKE_OBJCOPY)
+    # The compilers' version notes (.comment) are of no use in an installed program; Debian's
+    # packages go without them.
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:Karnowex>\"
+        COMMAND_ERROR_IS_FATAL ANY)")
+endif()
 
 if(UNIX AND NOT APPLE)
     # The desktop entry, the AppStream metadata and the icon share one id, so software centres
