@@ -12,10 +12,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace karnowex::bench {
 
@@ -244,6 +246,59 @@ void buildParagraphs(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
 }
 
+// The floor of buildParagraphs: the same paragraphs made by Qt's insertions alone, with the
+// calls the builder makes for them (a block, then a run at a time) and nothing read. What the
+// builder may still win is the difference between the two.
+void insertParagraphsAlone(benchmark::State& state) {
+    const bool oneRun = state.range(0) == 1;
+    QTextCharFormat plain;
+    plain.setFontFamilies({QStringLiteral("Times New Roman")});
+    plain.setFontStyleHint(QFont::Serif);
+    plain.setFontPointSize(12);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat italic = plain;
+    italic.setFontItalic(true);
+    const std::pair<QString, const QTextCharFormat*> runs[] = {
+        {QStringLiteral("of the"), &bold},
+        {QStringLiteral(" long chapter, "), &plain},
+        {QStringLiteral("with words"), &italic},
+        {QStringLiteral(" in it."), &plain},
+    };
+    const QString rest =
+        QStringLiteral(" of the long chapter, with words in it that wrap on a line.");
+    int blocks = 0;
+    for (auto _ : state) {
+        auto document = std::make_unique<QTextDocument>();
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document.get());
+        cursor.beginEditBlock();
+        for (int i = 0; i < 300'000; ++i) {
+            if (i == 0)
+                cursor.setBlockCharFormat(plain);
+            else
+                cursor.insertBlock(QTextBlockFormat(), plain);
+            const QString number = QStringLiteral("Paragraph ") + QString::number(i);
+            if (oneRun) {
+                cursor.insertText(number + rest, plain);
+                continue;
+            }
+            cursor.insertText(number + QLatin1Char(' '), plain);
+            for (const auto& [text, format] : runs)
+                cursor.insertText(text, *format);
+        }
+        cursor.endEditBlock();
+        blocks = document->blockCount();
+        state.PauseTiming();
+        cursor = QTextCursor();
+        document.reset();
+        state.ResumeTiming();
+    }
+    if (blocks < 300'000)
+        state.SkipWithError("paragraphs were lost");
+    state.counters["runs_a_paragraph"] = oneRun ? 1 : 5;
+}
+
 void hostile(benchmark::State& state, const char* name) {
     const std::string rtf = hostileDocument(name);
     qsizetype characters = 0;
@@ -277,6 +332,7 @@ BENCHMARK_CAPTURE(hostile, huge_letters_narrow_cell, "huge_letters_narrow_cell")
 BENCHMARK_CAPTURE(hostile, long_word_nested_cell, "long_word_nested_cell")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(buildParagraphs)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(insertParagraphsAlone)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(floorTokenizer, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAlone, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tokenizeAndBuild, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond);
