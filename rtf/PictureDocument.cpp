@@ -4,11 +4,11 @@
 #include "rtf/Pictures.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace karnowex::rtf {
@@ -18,17 +18,20 @@ namespace {
 // A picture shown larger than this is drawn smaller and scaled up by the painter: its pixmap
 // stays within 16 MB however large the document says it is shown.
 constexpr double kMaxShownPixels = 4'000'000;
-constexpr qint64 kMaxKeptBytes = 256 << 20;
-// Each metafile's play is bounded in time; so is the sum of all drawing in one document, or a
-// screen of hostile pictures could each take their full share. Charts and scans take
-// milliseconds.
-constexpr qint64 kMaxDrawingMs = 5000;
 
 bool onGuiThread() {
     return qGuiApp && QThread::currentThread() == qGuiApp->thread();
 }
 
 } // namespace
+
+// Each metafile's play is bounded in time; so is the sum of all drawing in one document
+// (Limits::drawingMs), or a screen of hostile pictures could each take their full share. Charts
+// and scans take milliseconds.
+qint64 PictureDocument::steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 qreal PictureDocument::screenScale() {
     // Screens are the GUI thread's to ask about; a document made elsewhere draws at 1.
@@ -103,9 +106,8 @@ QImage PictureDocument::draw(Picture& p) {
     const QSize size(std::max(1, static_cast<int>(std::lround(width))),
                      std::max(1, static_cast<int>(std::lround(height))));
     QImage image;
-    if (drawingMs_ < kMaxDrawingMs) {
-        QElapsedTimer clock;
-        clock.start();
+    if (drawingMs_ < limits_.drawingMs) {
+        const qint64 start = clock_();
         if (p.metafile) {
             image = metafile::render(p.bytes, size);
         } else {
@@ -118,7 +120,7 @@ QImage PictureDocument::draw(Picture& p) {
             if (!image.isNull() && image.size() != size)
                 image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-        drawingMs_ += clock.elapsed();
+        drawingMs_ += clock_() - start;
     }
     if (image.isNull()) {
         p.failed = true;
@@ -134,7 +136,7 @@ void PictureDocument::keep(const QUrl& name, const QPixmap& pixmap) {
     pixmaps_.insert(name, pixmap);
     keptOrder_.append(name);
     keptBytes_ += bytes;
-    while (keptBytes_ > kMaxKeptBytes && keptOrder_.size() > 1) {
+    while (keptBytes_ > limits_.keptBytes && keptOrder_.size() > 1) {
         const auto oldest = pixmaps_.find(keptOrder_.takeFirst());
         if (oldest == pixmaps_.end())
             continue;

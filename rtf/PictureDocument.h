@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QTextDocument>
 #include <QUrl>
+#include <functional>
 
 namespace karnowex::rtf {
 
@@ -28,6 +29,17 @@ class PictureDocument : public QTextDocument {
 
 public:
     using QTextDocument::QTextDocument;
+
+    struct Limits {
+        qint64 keptBytes = 256 << 20; // of the pixmaps kept at once
+        qint64 drawingMs = 5000;      // decoding and playing, until the document is cleared
+    };
+    void setLimits(const Limits& limits) { limits_ = limits; }
+    // The clock that times decoding and playing, in milliseconds from any fixed point.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    // What the pixmaps kept at the moment hold.
+    qint64 keptBytes() const { return keptBytes_; }
 
     // Keeps `encoded` (PNG, JPEG, BMP bytes) for the image resource `name`, shown at `shown`
     // pixels (at 96 dpi).
@@ -78,9 +90,12 @@ private:
     QHash<QSize, QImage> frames_; // shared by the pictures that could not be drawn
     QHash<QSize, QPixmap> framePixmaps_;
     qint64 drawingMs_ = 0;        // spent decoding and playing since the document was last cleared
+    Limits limits_;
+    Clock clock_ = steadyMs;
     qreal scale_ = screenScale();
 
     static qreal screenScale();
+    static qint64 steadyMs();
 };
 
 } // namespace karnowex::rtf

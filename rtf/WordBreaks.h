@@ -34,6 +34,12 @@ public:
 private:
     static constexpr qsizetype kLinesAround = 4;
 
+    // Whether `text`, after what came before it, has no word longer than kMaxUnbroken.
+    bool noWordTooLong(QStringView text) const;
+    // Counts the word and the spaces that `text` ends with, as if it had been read letter by
+    // letter.
+    void countLastWord(QStringView text);
+
     qsizetype word_ = 0;   // letters since the last place to break
     qsizetype spaces_ = 0; // spaces after them
 };

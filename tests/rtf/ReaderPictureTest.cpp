@@ -59,6 +59,75 @@ TEST(Pictures, PictureDocumentDecodesOnFirstUseAndKeepsAPixmapAtTheShownSize) {
     EXPECT_FALSE(document.resource(QTextDocument::ImageResource, name).isValid());
 }
 
+// A document of `count` pictures, each 100 x 100 pixels shown and red when decoded.
+std::string redPictures(int count) {
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < count; ++i)
+        rtf += "{\\pict\\pngblip\\picwgoal1500\\pichgoal1500 " + pngHex(10 + i, 10) + "} ";
+    return rtf + "}";
+}
+
+// The picture shown for `format`, and the colour at its top middle: red where it was decoded,
+// the frame's grey where it stands in.
+std::pair<QPixmap, QColor> shown(PictureDocument& document, const QTextImageFormat& format) {
+    const QPixmap pixmap =
+        document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QPixmap>();
+    return {pixmap, pixmap.toImage().pixelColor(pixmap.width() / 2, 2)};
+}
+
+const QColor kFrameGrey(245, 245, 245);
+
+// Decoding one document's pictures may take so long in all: past it, the pictures not yet
+// decoded show as frames, without even being tried, until the document is loaded again.
+TEST(Pictures, PastTheDocumentsDecodingTimeThePicturesAreFrames) {
+    PictureDocument document;
+    document.setPictureScale(1);
+    qint64 now = 0;
+    document.setClock([&now] { return now += 10; }); // each picture takes 10 ms to decode
+    document.setLimits({.drawingMs = 25});
+    const std::string rtf = redPictures(5);
+    load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+    const auto images = imagesOf(document);
+    ASSERT_EQ(images.size(), 5u);
+    for (size_t i = 0; i < images.size(); ++i)
+        EXPECT_EQ(shown(document, images[i]).second, i < 3 ? QColor(Qt::red) : kFrameGrey) << i;
+    EXPECT_EQ(now, 3 * 2 * 10) << "a picture was decoded past the limit";
+    // A frame stays a frame; a picture decoded in time is kept.
+    EXPECT_EQ(shown(document, images[4]).second, kFrameGrey);
+    EXPECT_EQ(shown(document, images[0]).second, QColor(Qt::red));
+
+    load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+    EXPECT_EQ(shown(document, imagesOf(document).at(4)).second, QColor(Qt::red));
+}
+
+// The pixmaps kept at once are bounded: past the bound the longest kept are let go and drawn
+// again when they are shown again, so every picture still shows, and memory stays bounded.
+TEST(Pictures, PixmapsKeptAtOnceStayWithinTheirBound) {
+    PictureDocument document;
+    document.setPictureScale(1);
+    constexpr qint64 kOnePicture = 100 * 100 * 4;
+    document.setLimits({.keptBytes = 2 * kOnePicture + kOnePicture / 2});
+    const std::string rtf = redPictures(5);
+    load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+    const auto images = imagesOf(document);
+    ASSERT_EQ(images.size(), 5u);
+    std::vector<qint64> keys;
+    for (const QTextImageFormat& image : images) {
+        const auto [pixmap, colour] = shown(document, image);
+        EXPECT_EQ(colour, QColor(Qt::red));
+        EXPECT_LE(document.keptBytes(), 2 * kOnePicture + kOnePicture / 2);
+        keys.push_back(pixmap.cacheKey());
+    }
+    EXPECT_EQ(document.keptBytes(), 2 * kOnePicture);
+    // The last two are the ones kept; the first is drawn again.
+    EXPECT_EQ(shown(document, images[4]).first.cacheKey(), keys[4]);
+    EXPECT_EQ(shown(document, images[3]).first.cacheKey(), keys[3]);
+    const auto [again, colour] = shown(document, images[0]);
+    EXPECT_NE(again.cacheKey(), keys[0]);
+    EXPECT_EQ(colour, QColor(Qt::red));
+    EXPECT_LE(document.keptBytes(), 2 * kOnePicture + kOnePicture / 2);
+}
+
 TEST(Pictures, ReloadingDropsTheOldPictures) {
     QTextDocument document;
     const std::string first = "{\\rtf1 {\\pict\\pngblip " + pngHex(3, 3) + "}}";
