@@ -1,7 +1,9 @@
 // Finding in the book, measured side by side in one run. The book index: how soon after start the
 // first answer comes, against reading DOC_3 alone. A keystroke's book-wide count, end to end
 // through the worker and end to end in the window (the field changed, the status showing the
-// book's count), against the C library's memmem over the bytes of the same folded text. A match
+// book's count), against the C library's memmem over the bytes of the same folded text; the
+// first keystroke in a chapter typed at once after Ctrl+F, and after a person's shortest pause
+// with the bar open, the event loop's longest turn in that pause beside it. A match
 // deep in DOC_3 that the first-screen build has not reached, against building DOC_3 up to
 // there. And the longest time the window stops answering while a user types into the field
 // with DOC_3 shown, against the same time without typing.
@@ -26,6 +28,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <array>
@@ -258,6 +261,18 @@ bool exposed(benchmark::State& state, const Window& window) {
     return false;
 }
 
+// Waits for the status to give the whole book's count, the clock started at the keystroke.
+bool bookCounted(benchmark::State& state, Window& window, const QElapsedTimer& clock) {
+    while (window.status().isEmpty() || window.status().contains("searching")) {
+        if (clock.elapsed() > 60'000) {
+            state.SkipWithError("the book's count did not come");
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
 // A keystroke end to end in the window, DOC_3 shown and built: from the field's change to the
 // status giving the whole book's count, against memmem over the book's folded text. The first
 // keystroke in a chapter also folds the chapter and places the scroll bar's rows once, so it
@@ -283,13 +298,8 @@ void BM_KeystrokeInWindow(benchmark::State& state) {
         clock.start();
         window.field().setText(typed);
         changeMs += msSince(clock);
-        while (window.status().isEmpty() || window.status().contains("searching")) {
-            if (clock.elapsed() > 60'000) {
-                state.SkipWithError("the book's count did not come");
-                return;
-            }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
+        if (!bookCounted(state, window, clock))
+            return;
         const double ms = msSince(clock);
         const double floor = memmemMs(search, folded, &plain);
         if (firstMs < 0) {
@@ -316,6 +326,65 @@ BENCHMARK(BM_KeystrokeInWindow)
     ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(11)
+    ->UseRealTime();
+
+// The first keystroke as a reader makes it: the bar opened with DOC_3 shown and built, then the
+// shortest pause a person makes before typing, the event loop running, then the keystroke end to
+// end, against memmem as above. Beside it, the event loop's longest turn during the pause, as a
+// timer due every millisecond sees it: what a key or a repaint would have waited for.
+void BM_FirstKeystrokeAfterAPause(benchmark::State& state) {
+    if (!haveBook(state))
+        return;
+    find::BookSearch& search = indexedBook();
+    const QString typed = queries()[static_cast<size_t>(state.range(0))];
+    const QString folded = find::foldQuery(typed);
+    constexpr int kPauseMs = 150;
+    double oursMs = 0, plainMs = 0, longestTurnMs = 0;
+    qint64 plain = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window window;
+        if (!exposed(state, window))
+            return;
+        window.choose(3);
+        window.viewer().finishLoading();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QTest::keyClick(&window.form, Qt::Key_F, Qt::ControlModifier);
+        QElapsedTimer pause, turn;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestTurnMs = std::max(longestTurnMs, msSince(turn));
+            turn.start();
+        });
+        pause.start();
+        turn.start();
+        tick.start();
+        while (pause.elapsed() < kPauseMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        tick.stop();
+        QElapsedTimer clock;
+        clock.start();
+        window.field().setText(typed);
+        if (!bookCounted(state, window, clock))
+            return;
+        oursMs += msSince(clock);
+        plainMs += memmemMs(search, folded, &plain);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.SetLabel(label(folded));
+    state.counters["matches"] = static_cast<double>(plain);
+    state.counters["first_keystroke_after_pause_ms"] = oursMs / n;
+    state.counters["memmem_ms"] = plainMs / n;
+    state.counters["first_keystroke_after_pause_per_memmem"] = oursMs / plainMs;
+    state.counters["longest_turn_in_pause_ms"] = longestTurnMs;
+}
+BENCHMARK(BM_FirstKeystrokeAfterAPause)
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
     ->UseRealTime();
 
 // Words about nine tenths into DOC_3 that occur there only once, so the match lies far past

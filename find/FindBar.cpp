@@ -125,6 +125,7 @@ void FindBar::findAsTyped() {
 void FindBar::open(const QString& seed) {
     const bool wasHidden = isHidden();
     show();
+    target_.setBarOpen(true);
     field_->setFocus(Qt::ShortcutFocusReason);
     if (!seed.isEmpty() && seed != field_->text())
         field_->setText(seed); // found as typed
@@ -137,6 +138,7 @@ void FindBar::open(const QString& seed) {
 void FindBar::close() {
     matches_->hide();
     hide();
+    target_.setBarOpen(false);
     target_.clearFind();
     if (focusBack_)
         focusBack_->setFocus(Qt::OtherFocusReason);
@@ -146,6 +148,7 @@ void FindBar::step(bool forward) {
     if (!isHidden())
         return target_.findStep(forward);
     show();
+    target_.setBarOpen(true);
     field_->setFocus(Qt::ShortcutFocusReason);
     field_->selectAll();
     if (!field_->text().isEmpty())

@@ -15,7 +15,7 @@ namespace karnowex::find {
 FindInBook::FindInBook(QWidget& window, const platform::Environment& env, QTreeWidget& tree,
                        contents::Viewer& viewer, QBoxLayout& page)
     : search_(std::make_unique<BookSearch>(env)),
-      target_(std::make_unique<ViewerFind>(*search_, tree, viewer)),
+      target_(std::make_unique<ViewerFind>(*search_, tree, viewer, &viewer)),
       bar_(new FindBar(*target_, &viewer, page.parentWidget())), zoom_(new Zoom(viewer, this)) {
     page.addWidget(bar_);
     const auto key = [&](QKeySequence keys, auto action) {

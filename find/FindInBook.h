@@ -25,7 +25,7 @@ class Zoom;
 // viewer in `page`, the book's index, and the keys. Ctrl+F opens the bar from anywhere in the
 // window, F3 and Shift+F3 step (opening it first when hidden). The keys are the window's own,
 // not a menu's: the menus stay as they are. The viewer zooms with Ctrl+wheel, Ctrl++, Ctrl+-
-// and Ctrl+0.
+// and Ctrl+0. The target is the viewer's child, to be found from it, but is deleted here.
 class FindInBook : public QObject {
     Q_OBJECT
 

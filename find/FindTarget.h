@@ -49,6 +49,9 @@ public:
     virtual void findAgain(const QString& query, FindOptions options, bool forward) = 0;
     // The bar closed: no highlights, no query.
     virtual void clearFind() = 0;
+    // The bar opened or closed. While it is open a query may come at any moment: whatever a
+    // search of what is shown needs before the query may be made ready in the meantime.
+    virtual void setBarOpen(bool open) { (void)open; }
     virtual std::vector<ChapterMatches> chaptersWithMatches() const = 0;
     // Shows the chapter of a contents entry at its first match.
     virtual void showFirstMatch(int entry) = 0;

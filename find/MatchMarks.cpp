@@ -90,11 +90,7 @@ qreal MatchMarks::blockTop(const QTextBlock& block) {
     // Where a block is in a table takes the document's layout a search through its frames; a
     // block's top is asked for again and again while the marks are placed, so it is kept until
     // the chapter is laid out again.
-    if (topsOf_ != viewer_.document()) {
-        topsOf_ = viewer_.document();
-        blockTops_.clear();
-        rowStarts_.clear();
-    }
+    followDocument();
     const auto number = static_cast<size_t>(block.blockNumber());
     if (blockTops_.size() <= number)
         blockTops_.resize(static_cast<size_t>(viewer_.document()->blockCount()), kUnknown);
@@ -121,17 +117,39 @@ int MatchMarks::rowOf(qreal y, int grooveHeight) const {
     return std::clamp(static_cast<int>(y * grooveHeight / height), 0, grooveHeight - 1);
 }
 
-void MatchMarks::buildRowStarts(int grooveHeight) {
+void MatchMarks::followDocument() {
+    if (topsOf_ == viewer_.document())
+        return;
+    topsOf_ = viewer_.document();
+    blockTops_.clear();
+    rowStarts_.clear();
+}
+
+bool MatchMarks::prepare(const QDeadlineTimer& deadline) {
+    const int grooveHeight = grooveOf(bar_).height();
+    return grooveHeight <= 0 || buildRowStarts(grooveHeight, deadline);
+}
+
+bool MatchMarks::buildRowStarts(int grooveHeight, const QDeadlineTimer& deadline) {
+    // Before the rows are begun: a block's top asked for in another document would let go of
+    // them half way.
+    followDocument();
+    const auto rows = static_cast<size_t>(grooveHeight) + 1;
+    if (rowStarts_.size() != rows) {
+        rowStarts_.assign(rows, std::numeric_limits<int>::max());
+        rowStartsDone_ = 0;
+        rowStartsBlock_ = 0;
+    }
     const QTextDocument& document = *viewer_.document();
     const qreal height = bar_.maximum() + bar_.pageStep();
-    rowStarts_.assign(static_cast<size_t>(grooveHeight) + 1, std::numeric_limits<int>::max());
     // Blocks follow one another down the page (cells of one table row side by side aside), so
     // the first block at or below a height is found by halving.
-    int low = 0;
-    for (int row = 0; row <= grooveHeight; ++row) {
-        const qreal y = height * row / grooveHeight;
+    for (; rowStartsDone_ < rows; ++rowStartsDone_) {
+        if (deadline.hasExpired())
+            return false;
+        const qreal y = height * static_cast<qreal>(rowStartsDone_) / grooveHeight;
         int high = document.blockCount();
-        int from = low;
+        int from = rowStartsBlock_;
         while (from < high) {
             const int middle = from + (high - from) / 2;
             const qreal top = blockTop(document.findBlockByNumber(middle));
@@ -140,10 +158,11 @@ void MatchMarks::buildRowStarts(int grooveHeight) {
             else
                 high = middle;
         }
-        low = from;
+        rowStartsBlock_ = from;
         if (from < document.blockCount() && blockTop(document.findBlockByNumber(from)) != kUnknown)
-            rowStarts_[static_cast<size_t>(row)] = document.findBlockByNumber(from).position();
+            rowStarts_[rowStartsDone_] = document.findBlockByNumber(from).position();
     }
+    return true;
 }
 
 void MatchMarks::placeCurrent(int grooveHeight) {
@@ -179,8 +198,7 @@ void MatchMarks::compute() {
     // Many: where each row of the groove begins in the document is worked out once for each
     // layout, and a row is marked when a match falls between its start and the next row's. A
     // keystroke then costs a search of the matches a row, with no layout asked at all.
-    if (rowStarts_.size() != static_cast<size_t>(grooveHeight) + 1)
-        buildRowStarts(grooveHeight);
+    buildRowStarts(grooveHeight);
     qsizetype at = 0;
     for (int row = 0; row < grooveHeight && at < count_; ++row) {
         const int begin = rowStarts_[static_cast<size_t>(row)];

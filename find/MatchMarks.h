@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -27,6 +28,9 @@ public:
     // one selected, or -1.
     void setMatches(qsizetype count, std::function<int(qsizetype)> positionOf, qsizetype current);
     void clear();
+    // Works out, ahead of any matches, what placing many of them on the chapter as it is laid
+    // out takes, until `deadline`: true when it is all worked out.
+    bool prepare(const QDeadlineTimer& deadline);
 
     // The rows of the groove that have a mark, from the groove's top, and the selected
     // match's row (-1 for none): what the next paint draws.
@@ -43,7 +47,11 @@ private:
     qreal blockTop(const QTextBlock& block);
     // The y of a match's line in the document, or kUnknown while it is not laid out.
     qreal yOf(qsizetype match);
-    void buildRowStarts(int grooveHeight);
+    // Lets go of what was measured of a document the viewer no longer shows.
+    void followDocument();
+    // Goes on working out rowStarts_ from where it stopped, until `deadline`; true when done.
+    bool buildRowStarts(int grooveHeight,
+                        const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     void placeCurrent(int grooveHeight);
     int rowOf(qreal y, int grooveHeight) const;
 
@@ -64,6 +72,8 @@ private:
     std::vector<qreal> blockTops_; // by block number, in the document; kUnknown until asked
     const QTextDocument* topsOf_ = nullptr; // the document blockTops_ are of
     std::vector<int> rowStarts_; // the document position where each row of the groove begins
+    size_t rowStartsDone_ = 0;   // how many of rowStarts_ are worked out
+    int rowStartsBlock_ = 0;     // the block the next row's halving starts from
 };
 
 } // namespace karnowex::find

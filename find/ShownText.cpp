@@ -5,7 +5,15 @@
 
 namespace karnowex::find {
 
-void ShownText::catchUp(const QTextDocument* document, bool complete) {
+namespace {
+
+// Paragraphs folded between looks at the clock: most take far less than the clock's look.
+constexpr int kParagraphsBetweenLooks = 16;
+
+} // namespace
+
+bool ShownText::catchUp(const QTextDocument* document, bool complete,
+                        const QDeadlineTimer& deadline) {
     if (document != document_) {
         document_ = document;
         folded_ = {};
@@ -14,15 +22,23 @@ void ShownText::catchUp(const QTextDocument* document, bool complete) {
         complete_ = false;
     }
     if (!document_ || complete_)
-        return;
+        return true;
     Folder folder(folded_);
     // Folding restarts with no white space pending; a break always comes first, so it folds
     // the same as in one go.
+    int untilLook = kParagraphsBetweenLooks;
     for (QTextBlock block = next_; block.isValid(); block = block.next()) {
         // While the chapter is being built its last paragraph may still grow.
         if (!complete && !block.next().isValid()) {
             next_ = block;
-            return;
+            return true;
+        }
+        if (--untilLook == 0) {
+            untilLook = kParagraphsBetweenLooks;
+            if (deadline.hasExpired()) {
+                next_ = block;
+                return false;
+            }
         }
         if (started_)
             folder.addBreak(block.position() - 1);
@@ -31,6 +47,7 @@ void ShownText::catchUp(const QTextDocument* document, bool complete) {
     }
     next_ = QTextBlock();
     complete_ = complete;
+    return true;
 }
 
 qint32 ShownText::foldedAt(int position) const {

@@ -2,6 +2,7 @@
 
 #include "find/Folding.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTextBlock>
 
@@ -16,7 +17,10 @@ class ShownText {
 public:
     // Folds whatever of `document` has been built since the last call (all of it for a new
     // document). `complete`: the document is built to its end, so its last paragraph is final.
-    void catchUp(const QTextDocument* document, bool complete);
+    // Stops between paragraphs once `deadline` has passed, and goes on from there at the next
+    // call: false when it stopped so, with more built than folded.
+    bool catchUp(const QTextDocument* document, bool complete,
+                 const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
     const FoldedText& folded() const { return folded_; }
     const QTextDocument* document() const { return document_; }

@@ -8,6 +8,7 @@
 #include "find/MatchMarks.h"
 #include "find/Matcher.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -27,6 +28,9 @@ constexpr int kEntries = 31;
 // for how long at most before the event loop has its turn.
 constexpr qsizetype kBuildBytes = 256 * 1024;
 constexpr qint64 kSeekSliceNanoseconds = 40'000'000;
+// How long the chapter shown is made ready for a query at a time, ahead of the first keystroke:
+// short enough that a key or a repaint waiting behind it is not felt.
+constexpr qint64 kPrepareSliceMilliseconds = 3;
 
 int chapterOf(int entry) {
     const contents::Entry e = contents::entryAt(entry);
@@ -69,6 +73,13 @@ ViewerFind::ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& 
     seekTimer_.setSingleShot(true);
     seekTimer_.setInterval(0);
     connect(&seekTimer_, &QTimer::timeout, this, &ViewerFind::seekSlice);
+    prepareTimer_.setSingleShot(true);
+    prepareTimer_.setInterval(0);
+    connect(&prepareTimer_, &QTimer::timeout, this, &ViewerFind::prepareSlice);
+    // More of the chapter built, all of it built, or laid out anew: more to make ready.
+    connect(&viewer_, &contents::Viewer::loaded, this, &ViewerFind::prepareSoon);
+    connect(viewer_.verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &ViewerFind::prepareSoon);
     // After the window's own handler, so the chapter chosen is already shown.
     connect(&tree_, &QTreeWidget::currentItemChanged, this, &ViewerFind::treeChanged);
     connect(&search_, &BookSearch::answered, this, &ViewerFind::answered);
@@ -107,6 +118,7 @@ void ViewerFind::treeChanged() {
     shownEntry_ = contents::entryIndex(tree_, tree_.currentItem());
     shownChapter_ = chapterOf(shownEntry_);
     current_ = -1;
+    prepareSoon();
     if (query_.isEmpty())
         return;
     refreshHighlights();
@@ -326,7 +338,7 @@ void ViewerFind::answered(std::shared_ptr<const BookMatches> matches) {
     }
 }
 
-void ViewerFind::searchShown() {
+void ViewerFind::followDocument() {
     // The viewer swaps documents before it says so (its scroll bar asks for highlights in
     // between): matches of another document are of no use here.
     if (shown_.document() != viewer_.document()) {
@@ -334,6 +346,37 @@ void ViewerFind::searchShown() {
         searchedTo_ = 0;
         current_ = -1;
     }
+}
+
+void ViewerFind::setBarOpen(bool open) {
+    barOpen_ = open;
+    if (open)
+        prepareSoon();
+    else
+        prepareTimer_.stop();
+}
+
+void ViewerFind::prepareSoon() {
+    if (barOpen_ && !prepareTimer_.isActive())
+        prepareTimer_.start();
+}
+
+void ViewerFind::prepareSlice() {
+    // Between a new document and the tree's word of it, which chapter it is waits to be known.
+    if (!barOpen_ || documentChanged_ || shownChapter_ == 0 || !viewer_.document())
+        return;
+    const QDeadlineTimer deadline(kPrepareSliceMilliseconds, Qt::PreciseTimer);
+    followDocument();
+    if (!shown_.catchUp(viewer_.document(), !viewer_.isLoading(), deadline))
+        return prepareTimer_.start();
+    // The marks' rows are of the chapter as laid out at its end; more of it built would move
+    // them. What is built later is folded when the viewer has it.
+    if (shown_.complete() && !marks_->prepare(deadline))
+        prepareTimer_.start();
+}
+
+void ViewerFind::searchShown() {
+    followDocument();
     shown_.catchUp(viewer_.document(), !viewer_.isLoading());
     const QString& text = shown_.folded().text;
     const auto length = static_cast<qint32>(query_.folded.size());

@@ -41,11 +41,14 @@ public:
     void findStep(bool forward) override;
     void findAgain(const QString& query, FindOptions options, bool forward) override;
     void clearFind() override;
+    void setBarOpen(bool open) override;
     std::vector<ChapterMatches> chaptersWithMatches() const override;
     void showFirstMatch(int entry) override;
     QString selectionToFind() const override;
 
     MatchMarks& marks() { return *marks_; }
+    // What of the chapter shown is folded so far.
+    const ShownText& shown() const { return shown_; }
 
     // The most matches highlighted at once, around what is on screen.
     static constexpr int kMostHighlights = 500;
@@ -65,6 +68,12 @@ private:
     int searchFrom() const;
     // Folds and searches what the viewer has built of the chapter since last time.
     void searchShown();
+    // Lets go of the matches found in a document the viewer no longer shows.
+    void followDocument();
+    // While the bar is open, the chapter shown is folded, and the scroll bar's marks made ready,
+    // in short slices from the event loop, so the first keystroke has little left to do.
+    void prepareSoon();
+    void prepareSlice();
     // Builds more of a chapter still loading; false when it is all built.
     bool buildMore();
     // Selects a match of the chapter shown (kLast: its last), building the chapter up to it
@@ -113,6 +122,8 @@ private:
     static constexpr qsizetype kNotSeeking = -1;
     qsizetype seeking_ = kNotSeeking; // the match the chapter is being built up to
     QTimer seekTimer_;
+    bool barOpen_ = false;
+    QTimer prepareTimer_;
     std::deque<bool> queuedSteps_; // forward or not
     bool navigating_ = false;      // a step is choosing the chapter in the tree
     int fruitless_ = 0;            // chapters a step went to and found nothing in

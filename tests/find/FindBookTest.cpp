@@ -11,9 +11,11 @@
 #include "find/MatchList.h"
 #include "find/MatchMarks.h"
 #include "find/ShownText.h"
+#include "find/ViewerFind.h"
 #include "rtf/Loader.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDeadlineTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -296,6 +298,44 @@ TEST_F(FindInWindow, AMatchNotBuiltYetIsReachedWhileTheWindowAnswers) {
     EXPECT_EQ(currentEntry(), 21);
     EXPECT_EQ(selected(), QString::fromUtf8("конец длинной"));
     EXPECT_EQ(status(), "1 of 1 in this chapter · 2 in 2 chapters");
+}
+
+TEST_F(FindInWindow, WithTheBarOpenTheChapterShownIsFoldedBeforeTheFirstKeystroke) {
+    const ViewerFind& find = *viewer().findChild<ViewerFind*>();
+    const auto folded = [&] {
+        return find.shown().document() == viewer().document() && find.shown().complete();
+    };
+    const auto foldedInOneGo = [&] {
+        ShownText whole;
+        whole.catchUp(viewer().document(), true);
+        return whole.folded().text;
+    };
+    // Closed: nothing is folded, however long the chapter is read.
+    tree().setCurrentItem(entry(1));
+    QTest::qWait(50);
+    EXPECT_TRUE(find.shown().folded().text.isEmpty());
+    // Opened: folded from the event loop, and the first keystroke finds what it always did.
+    QTest::keyClick(form_.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor(folded, 5000));
+    EXPECT_EQ(find.shown().folded().text, foldedInOneGo());
+    type(QString::fromUtf8("е"));
+    EXPECT_EQ(selected(), QString::fromUtf8("е"));
+    EXPECT_GT(viewer().extraSelections().size(), 3);
+    // Another chapter with the bar open, the long one built from the event loop: folded as it
+    // is built, to its end.
+    field().clear();
+    tree().setCurrentItem(entry(21));
+    EXPECT_TRUE(viewer().isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer().isLoading() && folded(); }, 10'000));
+    EXPECT_EQ(find.shown().folded().text, foldedInOneGo());
+    type(QString::fromUtf8("последний абзац"));
+    EXPECT_EQ(selected().toLower(), QString::fromUtf8("последний абзац"));
+    EXPECT_EQ(status(), "1 of 1 in this chapter · 1 in 1 chapter");
+    // Closed again: the next chapter shown is not folded.
+    key(Qt::Key_Escape);
+    tree().setCurrentItem(entry(1));
+    QTest::qWait(50);
+    EXPECT_TRUE(find.shown().folded().text.isEmpty());
 }
 
 // The long chapter (entry 21), built to its end, with the view in its middle.
@@ -734,6 +774,18 @@ TEST(SearchableText, TheIndexFoldsAsTheViewerShows) {
         EXPECT_EQ(shown.folded().text,
                   fold(viewerText(QByteArrayView(bytes.data(), bytes.size()))).text)
             << n;
+        // Folded a few paragraphs at a time, as from the event loop: the same text, the same
+        // places.
+        ShownText sliced;
+        int slices = 1;
+        while (!sliced.catchUp(&document, true, QDeadlineTimer(0)))
+            ++slices;
+        EXPECT_EQ(sliced.folded().text, shown.folded().text) << n;
+        EXPECT_EQ(sliced.folded().origin, shown.folded().origin) << n;
+        EXPECT_TRUE(sliced.complete());
+        if (n == 20) { // the long chapter
+            EXPECT_GT(slices, 10);
+        }
     }
 }
 
