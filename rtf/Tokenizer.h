@@ -27,6 +27,9 @@
 
 #include <QByteArrayView>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -96,6 +99,46 @@ inline const char* skipPlainWords(const char* p, const char* end) {
     return p;
 }
 
+// Moves `p` to the first '\\', '{', '}', CR or LF at or after it (or to `end`). Plain text
+// between them is most of a document (a picture's hex is nothing else), so it is scanned
+// sixteen bytes at a time where the processor allows, eight elsewhere.
+inline const char* findTextEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, open)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, cr)),
+                         _mm_cmpeq_epi8(v, lf)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#else
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (hasByte(word, '\\') || hasByte(word, '{') || hasByte(word, '}') ||
+            hasByte(word, '\r') || hasByte(word, '\n'))
+            break;
+        p += 8;
+    }
+#endif
+    while (p < end) {
+        const char c = *p;
+        if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n')
+            break;
+        ++p;
+    }
+    return p;
+}
+
 // A listener may take a run of \'hh escapes at once: Cyrillic text is nothing else.
 template <class Listener>
 concept TakesHexRuns = requires(Listener& listener, std::string_view bytes) {
@@ -156,12 +199,7 @@ private:
 
     void plainText() {
         const char* start = p_;
-        while (p_ < end_) {
-            const char c = *p_;
-            if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n')
-                break;
-            ++p_;
-        }
+        p_ = findTextEnd(p_, end_);
         std::string_view run(start, static_cast<size_t>(p_ - start));
         if (skip_ > 0) {
             const size_t n = std::min(static_cast<size_t>(skip_), run.size());

@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStringEncoder>
 #include <QTextDocument>
 #include <chrono>
 #include <cstdio>
@@ -33,10 +34,17 @@ int usage() {
     return 2;
 }
 
+// The text as UTF-8, converted and written a block at a time: a chapter's text is never held
+// twice, once as UTF-16 and once as UTF-8, and the block's memory is the same each time.
 void print(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
-    if (!utf8.endsWith('\n'))
+    constexpr qsizetype kBlock = 64 * 1024; // characters
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray buffer(encoder.requiredSpace(kBlock), Qt::Uninitialized);
+    for (qsizetype at = 0; at < text.size(); at += kBlock) {
+        const char* end = encoder.appendToBuffer(buffer.data(), QStringView(text).mid(at, kBlock));
+        std::fwrite(buffer.constData(), 1, static_cast<size_t>(end - buffer.constData()), stdout);
+    }
+    if (!text.endsWith(u'\n'))
         std::fputc('\n', stdout);
 }
 
@@ -113,6 +121,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rtfdump: %s: Failed to Load Stream\n", path);
         return 1;
     }
+
+    // The document holds copies of all it needs: the input's pages go before the text is made.
+    if (view)
+        mapped.unmap(const_cast<uchar*>(view));
+    std::string().swap(bytes);
 
     switch (mode) {
     case Mode::Text:
