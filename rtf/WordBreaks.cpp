@@ -14,8 +14,9 @@ constexpr bool breaksLine(QChar c) {
 // word processors: a long run of it is no long word, and gets no added break.
 constexpr bool breaksAround(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) ||
-           (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF);
+    // Latin, Cyrillic and Greek are all below the first range: one comparison for them.
+    return u >= 0x2E80 && (u <= 0x9FFF || (u >= 0xAC00 && u <= 0xD7AF) ||
+                           (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF));
 }
 
 } // namespace
