@@ -128,9 +128,13 @@ TEST(Tokenizer, TextRunEndsAtEachDelimiterWhereverItFalls) {
         for (size_t before = 0; before <= 40; ++before) {
             for (size_t after : {size_t{0}, size_t{1}, size_t{33}}) {
                 const std::string x(before, 'x'), y(after, 'y');
-                const std::string rtf = x + std::string(d.rtf) + y;
-                std::string expected = (before ? "[" + x + "]" : "") + std::string(d.event) +
-                                       (after ? "[" + y + "]" : "");
+                const std::string rtf = std::string(x).append(d.rtf).append(y);
+                std::string expected;
+                if (before)
+                    expected.append("[").append(x).append("]");
+                expected.append(d.event);
+                if (after)
+                    expected.append("[").append(y).append("]");
                 if (d.rtf == "{")
                     expected += "}";
                 EXPECT_EQ(scan(rtf), expected) << "before " << before << ", after " << after;
