@@ -11,8 +11,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QGuiApplication>
-#include <QStringEncoder>
 #include <QTextDocument>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +35,18 @@ int usage() {
 }
 
 // The text as UTF-8, converted and written a block at a time: a chapter's text is never held
-// twice, once as UTF-16 and once as UTF-8, and the block's memory is the same each time.
+// twice, once as UTF-16 and once as UTF-8. Each block is converted as the whole text would be
+// (a lone surrogate as '?'), so the output is the same bytes.
 void print(const QString& text) {
     constexpr qsizetype kBlock = 64 * 1024; // characters
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    QByteArray buffer(encoder.requiredSpace(kBlock), Qt::Uninitialized);
-    for (qsizetype at = 0; at < text.size(); at += kBlock) {
-        const char* end = encoder.appendToBuffer(buffer.data(), QStringView(text).mid(at, kBlock));
-        std::fwrite(buffer.constData(), 1, static_cast<size_t>(end - buffer.constData()), stdout);
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype n = std::min(kBlock, text.size() - at);
+        // A block never ends between the two halves of a character beyond U+FFFF.
+        if (n == kBlock && text[at + n - 1].isHighSurrogate())
+            --n;
+        const QByteArray utf8 = QStringView(text).mid(at, n).toUtf8();
+        std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
+        at += n;
     }
     if (!text.endsWith(u'\n'))
         std::fputc('\n', stdout);
