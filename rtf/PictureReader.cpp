@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace karnowex::rtf {
 
@@ -17,6 +20,38 @@ struct PictureReader::Reading {
     QByteArray data;
     int nibble = -1; // a hex digit waiting for its partner
 };
+
+namespace {
+
+// Sixteen hex digits into eight bytes at once, false (and nothing written) unless all sixteen
+// are digits: a picture is megabytes of nothing but digits and line ends.
+bool decodeSixteen(const unsigned char* in, char* out) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    // Bytes above 0x7F compare as negative, so they are no digit either.
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF)
+        return false;
+    const __m128i value =
+        _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(v, _mm_set1_epi8('0'))),
+                     _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+    // Each pair of digits is one 16-bit lane: the first digit in its low byte.
+    const __m128i high = _mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4);
+    const __m128i bytes = _mm_or_si128(high, _mm_srli_epi16(value, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(bytes, bytes));
+    return true;
+#else
+    (void)in;
+    (void)out;
+    return false;
+#endif
+}
+
+} // namespace
 
 PictureReader::PictureReader() = default;
 PictureReader::~PictureReader() = default;
@@ -94,6 +129,11 @@ void PictureReader::hex(std::string_view bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = in + bytes.size();
     while (in < end) {
+        if (nibble < 0 && end - in >= 16 && decodeSixteen(in, out)) {
+            in += 16;
+            out += 8;
+            continue;
+        }
         if (nibble < 0 && end - in >= 2) {
             const int hi = detail::kHexDigits[in[0]];
             const int lo = detail::kHexDigits[in[1]];

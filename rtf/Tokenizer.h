@@ -27,6 +27,9 @@
 
 #include <QByteArrayView>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -52,7 +55,8 @@ inline constexpr int32_t kMaxUnicodeSkip = 16;
 namespace detail {
 
 inline bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    // Setting bit 5 lowers an ASCII capital; one unsigned comparison then covers a to z.
+    return static_cast<unsigned char>((static_cast<unsigned char>(c) | 0x20) - 'a') < 26;
 }
 inline bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -92,6 +96,46 @@ inline const char* skipPlainWords(const char* p, const char* end) {
         if (hasByte(word, '{') || hasByte(word, '}') || hasByte(word, '\\'))
             break;
         p += 8;
+    }
+    return p;
+}
+
+// Moves `p` to the first '\\', '{', '}', CR or LF at or after it (or to `end`). Plain text
+// between them is most of a document (a picture's hex is nothing else), so it is scanned
+// sixteen bytes at a time where the processor allows, eight elsewhere.
+inline const char* findTextEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, open)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, cr)),
+                         _mm_cmpeq_epi8(v, lf)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#else
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (hasByte(word, '\\') || hasByte(word, '{') || hasByte(word, '}') ||
+            hasByte(word, '\r') || hasByte(word, '\n'))
+            break;
+        p += 8;
+    }
+#endif
+    while (p < end) {
+        const char c = *p;
+        if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n')
+            break;
+        ++p;
     }
     return p;
 }
@@ -156,12 +200,7 @@ private:
 
     void plainText() {
         const char* start = p_;
-        while (p_ < end_) {
-            const char c = *p_;
-            if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n')
-                break;
-            ++p_;
-        }
+        p_ = findTextEnd(p_, end_);
         std::string_view run(start, static_cast<size_t>(p_ - start));
         if (skip_ > 0) {
             const size_t n = std::min(static_cast<size_t>(skip_), run.size());
@@ -214,22 +253,28 @@ private:
     }
 
     // Gathers the complete \'hh escapes that follow the first one without anything between.
+    // The position is a local while bytes are gathered: a store through a char pointer may
+    // alias any member, which would make the compiler reload and store p_ for every byte.
     void hexRun(char first) {
         char run[256];
         size_t n = 0;
         run[n++] = first;
-        while (end_ - p_ >= 4 && p_[0] == '\\' && p_[1] == '\'') {
-            const int hi = hexValue(p_[2]);
-            const int lo = hexValue(p_[3]);
+        const char* p = p_;
+        const char* const end = end_;
+        while (end - p >= 4 && p[0] == '\\' && p[1] == '\'') {
+            const int hi = hexValue(p[2]);
+            const int lo = hexValue(p[3]);
             if ((hi | lo) < 0)
                 break;
-            p_ += 4;
+            p += 4;
             run[n++] = static_cast<char>(hi * 16 + lo);
             if (n == sizeof run) {
+                p_ = p;
                 listener_.hexBytes(std::string_view(run, n));
                 n = 0;
             }
         }
+        p_ = p;
         if (n > 0)
             listener_.hexBytes(std::string_view(run, n));
     }
@@ -237,29 +282,33 @@ private:
     void controlWord() {
         char name[kMaxControlWordLength];
         int length = 0;
-        while (p_ < end_ && isLetter(*p_)) {
+        // A local position, as in hexRun.
+        const char* p = p_;
+        const char* const end = end_;
+        while (p < end && isLetter(*p)) {
             if (length < kMaxControlWordLength)
-                name[length++] = *p_;
-            ++p_;
+                name[length++] = *p;
+            ++p;
         }
         bool negative = false;
         bool hasParameter = false;
         int64_t value = 0;
-        if (p_ < end_ && *p_ == '-' && p_ + 1 < end_ && isDigit(p_[1])) {
+        if (p < end && *p == '-' && p + 1 < end && isDigit(p[1])) {
             negative = true;
-            ++p_;
+            ++p;
         }
-        while (p_ < end_ && isDigit(*p_)) {
+        while (p < end && isDigit(*p)) {
             hasParameter = true;
             if (value < kMaxParameter)
-                value = value * 10 + (*p_ - '0');
-            ++p_;
+                value = value * 10 + (*p - '0');
+            ++p;
         }
         if (value > kMaxParameter)
             value = kMaxParameter;
         const int32_t parameter = static_cast<int32_t>(negative ? -value : value);
-        if (p_ < end_ && *p_ == ' ')
-            ++p_;
+        if (p < end && *p == ' ')
+            ++p;
+        p_ = p;
         const std::string_view word(name, static_cast<size_t>(length));
 
         if (word == "bin" && hasParameter) {

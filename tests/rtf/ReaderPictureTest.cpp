@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -144,6 +145,34 @@ TEST(Pictures, NaturalSizeWithoutGoal) {
     ASSERT_EQ(images.size(), 1u);
     EXPECT_DOUBLE_EQ(images[0].width(), 7);
     EXPECT_DOUBLE_EQ(images[0].height(), 5);
+}
+
+// Hex digits are decoded in blocks where they run unbroken; case, line ends and spaces (even
+// between the two digits of a byte) at any offset give the same bytes.
+TEST(Pictures, HexDecodesTheSameHoweverItIsWritten) {
+    const std::string hex = pngHex(9, 7);
+    const QByteArray png = QByteArray::fromHex(QByteArray::fromStdString(hex));
+    const auto withEvery = [&](size_t step, std::string_view gap, bool upper) {
+        std::string out;
+        for (size_t i = 0; i < hex.size(); ++i) {
+            if (i > 0 && i % step == 0)
+                out += gap;
+            out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(hex[i])))
+                         : hex[i];
+        }
+        return out;
+    };
+    const std::string variants[] = {hex, withEvery(128, "\r\n", true), withEvery(7, "\n", false),
+                                    withEvery(33, " ", false), withEvery(17, "\r\n ", true)};
+    for (const std::string& variant : variants) {
+        const auto document = build("{\\rtf1 {\\pict\\pngblip " + variant + "}}");
+        const auto images = imagesOf(*document);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(document->resource(QTextDocument::ImageResource, QUrl(images[0].name()))
+                      .toByteArray(),
+                  png)
+            << variant.substr(0, 40);
+    }
 }
 
 TEST(Pictures, BinaryData) {

@@ -55,6 +55,28 @@ TEST_F(Rtfdump, PrintsPlainText) {
     EXPECT_NE(r.out.find("a\nb\n"), std::string::npos) << r.out;
 }
 
+// The text is written in blocks of 65,536 characters: a character beyond U+FFFF whose two
+// halves fall either side of a block's end still comes out whole.
+TEST_F(Rtfdump, CharacterBeyondTheBasicPlaneAtABlockEnd) {
+    for (size_t before : {size_t{65534}, size_t{65535}, size_t{65536}}) {
+        // Short words in short paragraphs, so the text is exactly what the file says.
+        std::string rtf = R"({\rtf1\ansi )", text;
+        for (size_t i = 0; i < before; ++i) {
+            const char c = i % 100 == 99 ? '\n' : i % 10 == 9 ? ' ' : 'a';
+            text += c;
+            rtf += c == '\n' ? "\\par " : std::string(1, c);
+        }
+        {
+            std::ofstream out(file_, std::ios::binary);
+            out << rtf << R"(\u55357 \u56835 ?b})";
+        }
+        const Result r = rtfdump(file());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find(text.append("\xF0\x9F\x98\x83").append("b\n")), std::string::npos)
+            << before;
+    }
+}
+
 TEST_F(Rtfdump, PrintsHtml) {
     const Result r = rtfdump(file() + " --html");
     EXPECT_EQ(r.status, 0);

@@ -117,6 +117,34 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"nul_is_text", std::string_view("a\0b", 3), std::string_view("[a\0b]", 5)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Plain text is scanned in blocks of several bytes: a delimiter is found at every offset of a
+// block, in runs longer than a block, and right at the stream's end.
+TEST(Tokenizer, TextRunEndsAtEachDelimiterWhereverItFalls) {
+    struct Delimiter {
+        std::string_view rtf;
+        std::string_view event;
+    };
+    const Delimiter delimiters[] = {
+        {"\\b ", "\\b "}, {"{", "{"}, {"}", "}"}, {"\r", ""}, {"\n", ""}};
+    for (const Delimiter& d : delimiters) {
+        for (size_t before = 0; before <= 40; ++before) {
+            for (size_t after : {size_t{0}, size_t{1}, size_t{33}}) {
+                const std::string x(before, 'x'), y(after, 'y');
+                const std::string rtf = std::string(x).append(d.rtf).append(y);
+                std::string expected;
+                if (before)
+                    expected.append("[").append(x).append("]");
+                expected.append(d.event);
+                if (after)
+                    expected.append("[").append(y).append("]");
+                if (d.rtf == "{")
+                    expected += "}";
+                EXPECT_EQ(scan(rtf), expected) << "before " << before << ", after " << after;
+            }
+        }
+    }
+}
+
 TEST(Tokenizer, SkipGroupJumpsToItsClosingBrace) {
     EXPECT_EQ(scan("{\\*\\x {nested \\} \\{ }\\bin2 }}}after", "x"), "{\\*\\x }[after]");
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTextDocument>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +34,21 @@ int usage() {
     return 2;
 }
 
+// The text as UTF-8, converted and written a block at a time: a chapter's text is never held
+// twice, once as UTF-16 and once as UTF-8. Each block is converted as the whole text would be
+// (a lone surrogate as '?'), so the output is the same bytes.
 void print(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
-    if (!utf8.endsWith('\n'))
+    constexpr qsizetype kBlock = 64 * 1024; // characters
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype n = std::min(kBlock, text.size() - at);
+        // A block never ends between the two halves of a character beyond U+FFFF.
+        if (n == kBlock && text[at + n - 1].isHighSurrogate())
+            --n;
+        const QByteArray utf8 = QStringView(text).mid(at, n).toUtf8();
+        std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
+        at += n;
+    }
+    if (!text.endsWith(u'\n'))
         std::fputc('\n', stdout);
 }
 
@@ -113,6 +125,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rtfdump: %s: Failed to Load Stream\n", path);
         return 1;
     }
+
+    // The document holds copies of all it needs: the input's pages go before the text is made.
+    if (view)
+        mapped.unmap(const_cast<uchar*>(view));
+    std::string().swap(bytes);
 
     switch (mode) {
     case Mode::Text:
