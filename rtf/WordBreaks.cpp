@@ -110,7 +110,8 @@ void WordBreaks::insert(QTextCursor& cursor, QStringView text, const QTextCharFo
             word = 0;
             spaces = 0;
         }
-        if (++word <= kMaxUnbroken)
+        // Never between the two halves of a character beyond U+FFFF: the break goes one later.
+        if (++word <= kMaxUnbroken || QChar::isLowSurrogate(u))
             continue;
         cursor.insertText(QString::fromRawData(text.data() + start, at - start) + kBreak, format);
         start = at;

@@ -30,6 +30,7 @@ TEST(WordBreaks, GoWhereAWordGrowsTooLongAndCountTheLastWord) {
     const QString words = times(u"ab ", 40);
     const QString w = QStringLiteral("w");
     const QString kanji = QString(QChar(0x6F22));
+    const QString smile = QString::fromUcs4(U"\U0001F603"); // two UTF-16 units
     const BreaksCase cases[] = {
         {"short words", {"abc  def"}, "abc  def", 4 + 3},
         {"spaces after the last word", {"abc de  "}, "abc de  ", 4 + 2 + 2},
@@ -61,6 +62,10 @@ TEST(WordBreaks, GoWhereAWordGrowsTooLongAndCountTheLastWord) {
          {times(w, 100) + "\t" + times(w, 100) + QChar(0x200B) + times(w, 100)},
          times(w, 100) + "\t" + times(w, 100) + "|" + times(w, 100),
          4 + 100},
+        {"a character beyond U+FFFF stays whole",
+         {times(w, kMax - 1) + smile + "w"},
+         times(w, kMax - 1) + smile + "|w",
+         4 + 1},
         {"kanji break around themselves", {times(kanji, 300)}, times(kanji, 300), 4 + 1},
         {"letters after kanji", {"ab " + kanji + kanji + "cd"}, "ab " + kanji + kanji + "cd", 4 + 3},
         {"letters after kanji grow too long",
