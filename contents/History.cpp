@@ -13,21 +13,21 @@ void History::leave(const Place& left) {
 }
 
 std::optional<Place> History::back(const Place& current) {
-    if (back_.empty())
-        return std::nullopt;
-    const Place to = back_.back();
-    back_.pop_back();
-    forward_.push_back(current);
-    return to;
+    return step(back_, forward_, current);
 }
 
 std::optional<Place> History::forward(const Place& current) {
-    if (forward_.empty())
+    return step(forward_, back_, current);
+}
+
+std::optional<Place> History::step(std::deque<Place>& from, std::deque<Place>& to,
+                                   const Place& current) {
+    if (from.empty())
         return std::nullopt;
-    const Place to = forward_.back();
-    forward_.pop_back();
-    back_.push_back(current);
-    return to;
+    const Place next = from.back();
+    from.pop_back();
+    to.push_back(current);
+    return next;
 }
 
 } // namespace karnowex::contents

@@ -36,6 +36,10 @@ public:
     std::size_t ahead() const { return forward_.size(); }
 
 private:
+    // Takes the nearest place of `from`, and keeps `current` on `to` to come back to.
+    static std::optional<Place> step(std::deque<Place>& from, std::deque<Place>& to,
+                                     const Place& current);
+
     std::deque<Place> back_;    // the newest last
     std::deque<Place> forward_; // the nearest last
 };

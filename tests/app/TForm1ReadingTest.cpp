@@ -81,6 +81,17 @@ protected:
         return -1;
     }
     std::string workingFile() { return karnowex::test::readBytes(root_ / "Karnowex" / "r.rtf"); }
+    // Makes the program's opener a script that writes a line for each call, `line` as the shell
+    // expands it ("$1" the address, "$#" how many arguments), to the file it returns.
+    fs::path recordingOpener(const std::string& line) {
+        const fs::path log = root_ / "opened";
+        const fs::path script = root_ / "opener";
+        karnowex::test::writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"" + line + "\" >> '" +
+                                               log.string() + "'\n");
+        fs::permissions(script, fs::perms::owner_all);
+        env_.opener = {script.string()};
+        return log;
+    }
     // The chapter's bytes where the program finds them: on Windows in its own resources.
     std::string chapter(int number) {
         const auto bytes = platform::findResource(env_, "DOC_" + std::to_string(number), "FILE");
@@ -192,12 +203,7 @@ TEST_F(Reading, AWebOrMailLinkReachesTheOpenerWithExactlyItsAddress) {
 #ifdef _WIN32
     GTEST_SKIP() << "the shell opens addresses on Windows";
 #endif
-    const fs::path log = root_ / "opened";
-    const fs::path script = root_ / "opener";
-    karnowex::test::writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$#:$1\" >> '" +
-                                           log.string() + "'\n");
-    fs::permissions(script, fs::perms::owner_all);
-    env_.opener = {script.string()};
+    const fs::path log = recordingOpener("$#:$1");
 
     auto document = viewer().newDocument();
     QTextCursor cursor(document.get());
@@ -371,12 +377,7 @@ TEST_F(Reading, EnterOnALinkReachesTheOpenerAndTabGoesOnToTheTree) {
 #ifdef _WIN32
     GTEST_SKIP() << "the shell opens addresses on Windows";
 #endif
-    const fs::path log = root_ / "opened";
-    const fs::path script = root_ / "opener";
-    karnowex::test::writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() +
-                                           "'\n");
-    fs::permissions(script, fs::perms::owner_all);
-    env_.opener = {script.string()};
+    const fs::path log = recordingOpener("$1");
 
     auto document = viewer().newDocument();
     QTextCursor cursor(document.get());

@@ -718,7 +718,9 @@ TEST_F(FindInWindow, UpAndDownGoThroughTheListFromTheField) {
     EXPECT_EQ(form_->focusWidget(), &field());
 }
 
-TEST(FindStatusText, SaysWhatIsKnownAndWhereAStepWent) {
+// The status of a bar with a query, the third of 17 matches of the chapter shown selected, and
+// 240 in nine chapters of the book.
+FindStatus statusOfAStep() {
     FindStatus status;
     status.active = true;
     status.chapterShown = true;
@@ -726,6 +728,11 @@ TEST(FindStatusText, SaysWhatIsKnownAndWhereAStepWent) {
     status.inChapter = 17;
     status.inBook = 240;
     status.chapters = 9;
+    return status;
+}
+
+TEST(FindStatusText, SaysWhatIsKnownAndWhereAStepWent) {
+    FindStatus status = statusOfAStep();
     status.complete = false;
     status.bookCounted = false;
     EXPECT_EQ(FindBar::statusText(status), "3 of 17 in this chapter, searching…");
@@ -743,13 +750,7 @@ TEST(FindStatusText, SaysWhatIsKnownAndWhereAStepWent) {
 }
 
 TEST(FindStatusText, SaysWhereTheMatchesAre) {
-    FindStatus status;
-    status.active = true;
-    status.chapterShown = true;
-    status.current = 3;
-    status.inChapter = 17;
-    status.inBook = 240;
-    status.chapters = 9;
+    FindStatus status = statusOfAStep();
     EXPECT_EQ(FindBar::statusText(status), "3 of 17 in this chapter · 240 in 9 chapters");
     status.inChapter = 25'000;
     status.inBook = 1'000'000;
