@@ -6,6 +6,9 @@
 #include <QDir>
 
 #ifdef _WIN32
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <windows.h>
 #else
 #include <QLocalServer>
@@ -33,13 +36,50 @@ QString claimName(const std::filesystem::path& workingFolder) {
 
 #ifdef _WIN32
 
+namespace {
+
+// What a later start sends the first one's window, and what the first answers once it has heard.
+UINT bringForwardMessage() {
+    static const UINT message = RegisterWindowMessageW(L"Karnowex.BringForward");
+    return message;
+}
+constexpr LRESULT heard = 0x4B52;
+
+// In the first: hears a later start at the window, in the event loop's turn that delivers it,
+// and has the window brought forward on the next, as on other systems.
+class BringForwardFilter : public QAbstractNativeEventFilter {
+public:
+    BringForwardFilter(SingleInstance& instance, HWND window)
+        : instance_(instance), window_(window) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override {
+        const MSG* msg = static_cast<const MSG*>(message);
+        if (type != "windows_generic_MSG" || msg->hwnd != window_ ||
+            msg->message != bringForwardMessage())
+            return false;
+        QMetaObject::invokeMethod(
+            &instance_, [this] { emit instance_.activationRequested(); }, Qt::QueuedConnection);
+        *result = heard;
+        return true;
+    }
+
+private:
+    SingleInstance& instance_;
+    HWND window_;
+};
+
+} // namespace
+
 // A small shared section named after the claim; it holds the first window's handle. Whoever
 // creates it is the first; it goes when the last process that opened it ends.
 struct SingleInstance::Claim {
     HANDLE section = nullptr;
     void* view = nullptr;
+    std::unique_ptr<BringForwardFilter> filter;
 
     ~Claim() {
+        if (filter && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(filter.get());
         if (view)
             UnmapViewOfFile(view);
         if (section)
@@ -69,9 +109,15 @@ bool SingleInstance::claim() {
 }
 
 void SingleInstance::publishWindow(quintptr nativeWindow) {
-    if (claim_ && claim_->view)
-        InterlockedExchange64(static_cast<volatile LONG64*>(claim_->view),
-                              static_cast<LONG64>(nativeWindow));
+    if (!claim_ || !claim_->view)
+        return;
+    if (QCoreApplication::instance() && !claim_->filter) {
+        claim_->filter =
+            std::make_unique<BringForwardFilter>(*this, reinterpret_cast<HWND>(nativeWindow));
+        QCoreApplication::instance()->installNativeEventFilter(claim_->filter.get());
+    }
+    InterlockedExchange64(static_cast<volatile LONG64*>(claim_->view),
+                          static_cast<LONG64>(nativeWindow));
 }
 
 bool SingleInstance::bringFirstForward() {
@@ -94,6 +140,18 @@ bool SingleInstance::bringFirstForward() {
     }
     if (!window || !IsWindow(window))
         return false;
+    // Windows lets the program the user has just started, this one, take the foreground, and
+    // not the first one, which sits behind another program's window: this start hands its right
+    // on to the first and asks it to come forward.
+    DWORD firstProcess = 0;
+    GetWindowThreadProcessId(window, &firstProcess);
+    AllowSetForegroundWindow(firstProcess);
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(window, bringForwardMessage(), 0, 0, SMTO_ABORTIFHUNG, 5000,
+                            &answer) &&
+        answer == heard)
+        return true;
+    // A first that does not answer (a build from before it did): restored and raised from here.
     if (IsIconic(window))
         ShowWindow(window, SW_RESTORE);
     SetForegroundWindow(window);

@@ -14,9 +14,10 @@ namespace karnowex::platform {
 // forward and ends, leaving the folder to the program that uses it.
 //
 // On Windows the claim is a named object of the user's session that also holds the first
-// window's handle, and a later start restores and raises that window itself (Windows lets the
-// program the user has just started hand the foreground on). Elsewhere it is a local socket in
-// the user's runtime folder; a later start connects and the first one hears activationRequested.
+// window's handle; a later start hands the first its right to the foreground (Windows gives it
+// to the program the user has just started) and asks at that window. Elsewhere it is a local
+// socket in the user's runtime folder, where a later start connects. Either way the first one
+// hears activationRequested.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -30,7 +31,8 @@ public:
     // first: a program that runs twice is better than one that does not start.
     bool claim();
 
-    // Only for the first: the native id of the window that a later start brings forward.
+    // Only for the first: the native id of the window that a later start brings forward (on
+    // Windows, where that start asks; it needs the application object by then).
     void publishWindow(quintptr nativeWindow);
 
     // Only for a later start: asks the first to come forward. False when no running program
@@ -41,7 +43,7 @@ public:
     QString name() const { return name_; }
 
 signals:
-    // A later start asked for the window (not on Windows, where that start raises it itself).
+    // A later start asked for the window; emitted from the event loop.
     void activationRequested();
 
 private:

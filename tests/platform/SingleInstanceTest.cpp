@@ -7,7 +7,10 @@
 #include <future>
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QAbstractEventDispatcher>
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -29,9 +32,54 @@ protected:
         return std::filesystem::path(home_.path().toStdString()) / name;
     }
 
+    // The later start is another process, blocked while the first one's event loop runs: a
+    // thread stands in for it, and the first one's loop goes on running, as the program's does.
+    bool laterStartBringsFirstForward() {
+        auto later = std::async(std::launch::async, [this] {
+            SingleInstance second(folder("Karnowex"));
+            return !second.claim() && second.bringFirstForward();
+        });
+        while (later.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return later.get();
+    }
+
     QTemporaryDir runtime_;
     QTemporaryDir home_;
 };
+
+#ifdef _WIN32
+// The first one's window, message-only so that it needs no display. `answering` hands its
+// messages to the application's native event filters first, as Qt's own windows do; otherwise
+// it is a window that knows nothing of a later start.
+class FirstWindow {
+public:
+    explicit FirstWindow(bool answering) {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = answering ? &filtered : &DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = answering ? L"KarnowexTestAnswering" : L"KarnowexTestSilent";
+        RegisterClassW(&windowClass);
+        handle = CreateWindowExW(0, windowClass.lpszClassName, L"Karnowex", 0, 0, 0, 0, 0,
+                                 HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+    }
+    ~FirstWindow() { DestroyWindow(handle); }
+    quintptr id() const { return reinterpret_cast<quintptr>(handle); }
+
+    HWND handle;
+
+private:
+    static LRESULT CALLBACK filtered(HWND window, UINT message, WPARAM w, LPARAM l) {
+        MSG msg{window, message, w, l, 0, {}};
+        qintptr result = 0;
+        if (QAbstractEventDispatcher::instance()->filterNativeEvent("windows_generic_MSG", &msg,
+                                                                   &result))
+            return result;
+        return DefWindowProcW(window, message, w, l);
+    }
+};
+#endif
 
 TEST_F(SingleInstanceTest, OneClaimPerWorkingFolderUntilItsHolderEnds) {
     auto first = std::make_unique<SingleInstance>(folder("Karnowex"));
@@ -48,24 +96,36 @@ TEST_F(SingleInstanceTest, OneClaimPerWorkingFolderUntilItsHolderEnds) {
     EXPECT_TRUE(third.claim()) << "after the first has ended";
 }
 
-#ifndef _WIN32
-
 TEST_F(SingleInstanceTest, ALaterStartAsksTheFirstToComeForward) {
     SingleInstance first(folder("Karnowex"));
     ASSERT_TRUE(first.claim());
+#ifdef _WIN32
+    FirstWindow window(true);
+    ASSERT_TRUE(window.handle);
+    first.publishWindow(window.id());
+#endif
     QSignalSpy asked(&first, &SingleInstance::activationRequested);
-    // The later start is another process, blocked on its socket while the first one's event
-    // loop runs: a thread stands in for it.
-    auto later = std::async(std::launch::async, [this] {
-        SingleInstance second(folder("Karnowex"));
-        return !second.claim() && second.bringFirstForward();
-    });
-    // The first one's event loop goes on running, as the program's does.
-    while (later.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(later.get());
+    EXPECT_TRUE(laterStartBringsFirstForward());
     EXPECT_EQ(asked.count(), 1);
 }
+
+#ifdef _WIN32
+
+TEST_F(SingleInstanceTest, AFirstThatDoesNotAnswerIsRestoredByTheLaterStart) {
+    SingleInstance first(folder("Karnowex"));
+    ASSERT_TRUE(first.claim());
+    FirstWindow window(false);
+    ASSERT_TRUE(window.handle);
+    ShowWindow(window.handle, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(window.handle));
+    first.publishWindow(window.id());
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+    EXPECT_TRUE(laterStartBringsFirstForward());
+    EXPECT_FALSE(IsIconic(window.handle));
+    EXPECT_EQ(asked.count(), 0);
+}
+
+#else
 
 TEST_F(SingleInstanceTest, ASocketLeftByACrashIsTakenOver) {
     SingleInstance probe(folder("Karnowex"));
