@@ -264,28 +264,92 @@ def shortcut_target(lnk: Path):
 
 
 class InstalledWalkthrough(WindowsWalkthrough):
-    """The MSI installed silently into a fresh prefix as an administrator deploys it; the program
-    started from where its Start-menu shortcut points, looked at, started a second time while it
-    runs; then removed silently, leaving the working folder as the user left it."""
+    """The MSI refused on Windows 7 and 8.1, then installed silently on Windows 10 as an
+    administrator deploys it; the program started from where its Start-menu shortcut points,
+    looked at, started a second time while it runs; a rebuild of the same version installed over
+    it; then removed silently, leaving the working folder as the user left it."""
 
     def __init__(self, args, x, prefix: WinePrefix):
         super().__init__(args, x, prefix)
         self.msi = args.msi
+        self.rebuild = args.msi_rebuild
         self.installed = self.home / "Program Files" / "Karnowex"
 
-    def uninstall_entry(self):
-        """The values of the "Apps and features" entry named Karnowex, or None."""
+    def uninstall_entries(self):
+        """The "Apps and features" entries named Karnowex: their values, with their key."""
         listing = self.wine.output_of(
             "reg", "query", r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall", "/s")
         entries, values = [], None
         for line in listing.splitlines():
             if line.startswith("HKEY_"):
-                values = {}
+                values = {"key": line.rpartition("\\")[2]}
                 entries.append(values)
             elif values is not None and line.startswith("    "):
                 name, _, rest = line.strip().partition("    ")
                 values[name] = rest.strip().partition("    ")[2]
-        return next((e for e in entries if e.get("DisplayName") == "Karnowex"), None)
+        return [e for e in entries if e.get("DisplayName") == "Karnowex"]
+
+    def uninstall_entry(self):
+        """The one "Apps and features" entry named Karnowex, or None."""
+        entries = self.uninstall_entries()
+        if len(entries) > 1:
+            raise Failure(f"{len(entries)} \"Apps and features\" entries named Karnowex: "
+                          f"{[e['key'] for e in entries]}")
+        return entries[0] if entries else None
+
+    def msi_table(self, name):
+        """A table of the MSI as rows of its columns' values (msiinfo, from msitools)."""
+        exported = subprocess.run(["msiinfo", "export", str(self.msi), name], capture_output=True,
+                                  text=True, check=True, timeout=60).stdout.splitlines()
+        return [line.split("\t") for line in exported[3:]]  # after names, types and keys
+
+    def step_tables(self):
+        # What Windows Installer decides by: the launch condition that refuses Windows before
+        # 10, and the versions of the versioned files.
+        conditions = {condition: message for condition, message in self.msi_table("LaunchCondition")}
+        windows = [c for c in conditions if "WINDOWS_MAJOR_VERSION" in c]
+        if len(windows) != 1 or "Windows 10" not in conditions[windows[0]]:
+            raise Failure(f"no launch condition for Windows 10 among {conditions}")
+        versions = {row[2]: row[4] for row in self.msi_table("File")}
+        (self.out / "file-versions.txt").write_text(
+            "".join(f"{name}: {version}\n" for name, version in sorted(versions.items())))
+        wanted = {"Karnowex.exe": lambda v: v == self.version, "Qt6Core.dll": bool,
+                  "qwindows.dll": bool, "qt.conf": lambda v: not v}
+        for name, good in wanted.items():
+            if not good(versions.get(name, "")):
+                raise Failure(f"the File table gives {name} the version {versions.get(name)!r}")
+
+    def set_windows_version(self, version):
+        self.wine.wine("winecfg", "-v", version)
+
+    def step_refused_before_windows_10(self):
+        # Wine's prefix starts as Windows 7. The installer says why it stops, in a message box
+        # when it has a user interface, and installs nothing.
+        log = self.out.parent / "wine.log"
+        with open(log, "ab") as output:
+            install = subprocess.Popen(["wine", "msiexec", "/i", windows_form(self.msi), "/qb"],
+                                       env=self.wine.env(), stdin=subprocess.DEVNULL,
+                                       stdout=output, stderr=subprocess.STDOUT)
+        try:
+            box = wait_for("the installer's message on Windows 7",
+                           lambda: self.x.windows_of(r"^msiexec\.exe$"), timeout=60)[0]
+            self.shot("msi-refused-on-windows-7")
+            self.x.focus(box)
+            self.x.key("Return")
+            status = install.wait(timeout=30)
+        finally:
+            if install.poll() is None:
+                install.kill()
+        if status == 0:
+            raise Failure("the installer went ahead on Windows 7")
+        # Windows 8.1, which the installer's own VersionNT cannot tell from 10, silently.
+        self.set_windows_version("win81")
+        self.wine.output_of("msiexec", "/i", windows_form(self.msi), "/qn")
+        if self.wine.status == 0:
+            raise Failure("the installer went ahead on Windows 8.1")
+        if self.installed.exists() or self.uninstall_entry() is not None:
+            raise Failure("a refused install left the program or its entry behind")
+        self.set_windows_version("win10")
 
     def shortcuts(self):
         menus = [self.home / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs",
@@ -297,9 +361,11 @@ class InstalledWalkthrough(WindowsWalkthrough):
             shutil.rmtree(self.out)
         self.out.mkdir(parents=True)
         self.prepare_working_folder()
+        self.step_tables()
+        self.step_refused_before_windows_10()
         self.wine.wine("msiexec", "/i", windows_form(self.msi), "/qn")
-        for file in ("Karnowex.exe", "Qt6Core.dll", "platforms/qwindows.dll", "licenses/README.txt",
-                     "licenses/LGPL-3.txt"):
+        for file in ("Karnowex.exe", "Qt6Core.dll", "Qt6PrintSupport.dll", "platforms/qwindows.dll",
+                     "licenses/README.txt", "licenses/LGPL-3.txt"):
             if not (self.installed / file).is_file():
                 raise Failure(f"the installer put no {file} into Program Files\\Karnowex")
         shortcuts = self.shortcuts()
@@ -316,6 +382,9 @@ class InstalledWalkthrough(WindowsWalkthrough):
         for name, value in (("Publisher", self.publisher), ("DisplayVersion", self.version)):
             if entry.get(name) != value:
                 raise Failure(f"the entry's {name} is {entry.get(name)!r}, not {value!r}")
+        location = entry.get("InstallLocation", "")
+        if location.rstrip("\\").lower() != r"c:\program files\karnowex":
+            raise Failure(f"the entry's InstallLocation is {location!r}")
         icon = entry.get("DisplayIcon", "")
         if icon.partition(",")[0].lower() != target.lower():
             raise Failure(f"the entry's icon is {icon!r}, not the program's")
@@ -329,7 +398,24 @@ class InstalledWalkthrough(WindowsWalkthrough):
         self.x.key("alt+F4")
         self.wait_exit("Alt+F4")
         self.step_second_start()
+        if self.rebuild:
+            self.step_rebuild_over_it()
         self.step_remove()
+
+    def step_rebuild_over_it(self):
+        # A rebuild of the same version, installed over the first: it takes the first one's
+        # place, and "Apps and features" still has one entry, the rebuild's.
+        first = self.uninstall_entry()
+        self.wine.wine("msiexec", "/i", windows_form(self.rebuild), "/qn")
+        entry = self.uninstall_entry()
+        if entry is None or entry["key"] == first["key"]:
+            raise Failure("the rebuild did not replace the installed build: "
+                          f"{first['key']} before, {entry and entry['key']} after")
+        if not (self.installed / "Karnowex.exe").is_file():
+            raise Failure("no Karnowex.exe after the rebuild was installed over the first")
+        (self.out / "uninstall-entry-rebuild.txt").write_text(
+            "".join(f"{name}: {value}\n" for name, value in sorted(entry.items())))
+        self.msi = self.rebuild
 
     def step_remove(self):
         self.wine.wine("msiexec", "/x", windows_form(self.msi), "/qn")
@@ -357,6 +443,8 @@ def main():
     parser.add_argument("--output", type=Path, required=True)
     parser.add_argument("--rtfdump", type=Path)
     parser.add_argument("--msi", type=Path, help="also install, run and remove this installer")
+    parser.add_argument("--msi-rebuild", type=Path,
+                        help="a second build of the same installer, installed over the first")
     parser.add_argument("--version", help="the version the installer must register")
     parser.add_argument("--publisher", help="the publisher the installer must register")
     args = parser.parse_args()
@@ -374,6 +462,7 @@ def main():
     if args.msi:
         installed = argparse.Namespace(**vars(args))
         installed.msi = args.msi.resolve()
+        installed.msi_rebuild = args.msi_rebuild and args.msi_rebuild.resolve()
         installed.output = args.output.parent / f"{args.output.name}-msi"
         walks.append((InstalledWalkthrough, installed, "msi-prefix"))
     with WineSession(logs) as x:
