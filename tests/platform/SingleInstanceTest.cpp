@@ -100,13 +100,19 @@ TEST_F(SingleInstanceTest, ALaterStartAsksTheFirstToComeForward) {
     SingleInstance first(folder("Karnowex"));
     ASSERT_TRUE(first.claim());
 #ifdef _WIN32
+    // Minimised: the first brings it back itself once asked (the program does, on the signal),
+    // so the later start, having been answered, leaves it alone.
     FirstWindow window(true);
     ASSERT_TRUE(window.handle);
+    ShowWindow(window.handle, SW_MINIMIZE);
     first.publishWindow(window.id());
 #endif
     QSignalSpy asked(&first, &SingleInstance::activationRequested);
     EXPECT_TRUE(laterStartBringsFirstForward());
     EXPECT_EQ(asked.count(), 1);
+#ifdef _WIN32
+    EXPECT_TRUE(IsIconic(window.handle)) << "the later start did not hear the first answer";
+#endif
 }
 
 #ifdef _WIN32
