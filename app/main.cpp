@@ -6,6 +6,7 @@
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
+#include "print/Printing.h"
 #include "resources/Book.h"
 
 namespace platform = karnowex::platform;
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
         // Made hidden now and shown by "About"; Form1 owns it, so it goes with the window.
         auto* AboutBox = new TAboutBox(&Form1);
         Form1.setAboutBox(AboutBox);
+        new karnowex::print::Printing(Form1, env, [](const std::function<void()>& body) {
+            Application::guard(body);
+        });
         Form1.show();
         instance.publishWindow(Form1.winId());
         QObject::connect(&instance, &platform::SingleInstance::activationRequested, &Form1,

@@ -392,6 +392,7 @@ void Viewer::contextMenuEvent(QContextMenuEvent* event) {
         menu->insertAction(first, copy);
         menu->insertSeparator(first);
     }
+    emit contextMenuShowing(menu.get());
     menu->exec(event->globalPos());
 }
 
