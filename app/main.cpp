@@ -1,5 +1,7 @@
 #include "about/TAboutBox.h"
+#include "app/AccessibleNames.h"
 #include "app/Application.h"
+#include "app/Keyboard.h"
 #include "app/TForm1.h"
 #include "contents/WorkingFile.h"
 #include "export/NoApplicationBox.h"
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
         // Made hidden now and shown by "About"; Form1 owns it, so it goes with the window.
         auto* AboutBox = new TAboutBox(&Form1);
         Form1.setAboutBox(AboutBox);
+        karnowex::app::nameControls(Form1);
+        karnowex::app::reachByKeyboard(Form1);
         new karnowex::print::Printing(Form1, env, [](const std::function<void()>& body) {
             Application::guard(body);
         });

@@ -23,6 +23,8 @@ constexpr int kMostRowsShown = 12;
 MatchList::MatchList(FindTarget& target, QWidget* parent)
     : QFrame(parent, Qt::Popup), target_(target), list_(new QListWidget(this)) {
     setObjectName("FindMatchList");
+    setAccessibleName(tr("Chapters with matches"));
+    list_->setAccessibleName(tr("Chapters with matches"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -37,14 +39,16 @@ MatchList::MatchList(FindTarget& target, QWidget* parent)
 void MatchList::popUp(QWidget* anchor, bool fromEnd) {
     anchor_ = anchor;
     list_->clear();
-    const QLocale english(QLocale::English);
+    const QLocale system;
+    const QLocale numbers =
+        system.language() == QLocale::Russian ? system : QLocale(QLocale::English);
     for (const ChapterMatches& chapter : target_.chaptersWithMatches()) {
         auto* item = new QListWidgetItem(list_);
         item->setData(Qt::UserRole, chapter.entry);
         auto* label = new QLabel(QString("%1 <span style='color:#555'>(%2)</span><br>"
                                          "<span style='color:#333'>%3</span>")
                                      .arg(chapter.caption.toHtmlEscaped(),
-                                          english.toString(chapter.count), chapter.firstMatch),
+                                          numbers.toString(chapter.count), chapter.firstMatch),
                                  list_);
         label->setTextFormat(Qt::RichText);
         label->setContentsMargins(4, 2, 4, 2);
@@ -54,7 +58,7 @@ void MatchList::popUp(QWidget* anchor, bool fromEnd) {
         list_->setItemWidget(item, label);
     }
     if (list_->count() == 0) {
-        auto* item = new QListWidgetItem("No chapter has a match", list_);
+        auto* item = new QListWidgetItem(tr("No chapter has a match"), list_);
         item->setFlags(Qt::NoItemFlags);
     }
     list_->setCurrentRow(fromEnd ? list_->count() - 1 : 0);

@@ -140,8 +140,8 @@ bool PrintJob::step(qint64 nanoseconds) {
             if (!printer_)
                 return true;
             const int pages = pageCount();
-            const int from = printer_->printRange() == QPrinter::PageRange ? printer_->fromPage()
-                                                                           : 0;
+            const int from =
+                printer_->printRange() == QPrinter::PageRange ? printer_->fromPage() : 0;
             const int to = printer_->printRange() == QPrinter::PageRange ? printer_->toPage() : 0;
             firstPage_ = std::clamp(from > 0 ? from - 1 : 0, 0, pages - 1);
             lastPage_ = std::clamp(to > 0 ? to - 1 : pages - 1, firstPage_, pages - 1);

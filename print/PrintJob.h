@@ -73,12 +73,12 @@ private:
     QPrinter* printer_ = nullptr; // painted onto, once set
     qsizetype read_ = 0;          // bytes asked of the loading so far
     std::unique_ptr<QPainter> painter_;
-    double scale_ = 1;  // printer pixels per document pixel
-    QRectF body_;       // where a page's text goes, in printer pixels
-    QRectF header_;     // the caption's band above it
-    QRectF footer_;     // the page number's band below it
+    double scale_ = 1; // printer pixels per document pixel
+    QRectF body_;      // where a page's text goes, in printer pixels
+    QRectF header_;    // the caption's band above it
+    QRectF footer_;    // the page number's band below it
     QFont bandFont_;
-    int laidOutTo_ = 0; // characters laid out for the page so far
+    int laidOutTo_ = 0;                // characters laid out for the page so far
     int firstPage_ = 0, lastPage_ = 0; // 0-based, inclusive
     int next_ = 0;                     // the next page to paint
     int painted_ = 0;

@@ -159,4 +159,3 @@ TEST(PrintJob, CancelStopsALongPrintAndLeavesNoFile) {
     EXPECT_EQ(job->stage(), PrintJob::Stage::Cancelled);
     EXPECT_FALSE(QFile::exists(printer.outputFileName()));
 }
-
