@@ -1,14 +1,12 @@
 #include "about/TAboutBox.h"
-#include "app/AccessibleNames.h"
 #include "app/Application.h"
-#include "app/Keyboard.h"
+#include "app/Desk.h"
 #include "app/TForm1.h"
 #include "contents/WorkingFile.h"
 #include "export/NoApplicationBox.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
-#include "print/Printing.h"
 #include "resources/Book.h"
 
 namespace platform = karnowex::platform;
@@ -34,11 +32,7 @@ int main(int argc, char** argv) {
         // Made hidden now and shown by "About"; Form1 owns it, so it goes with the window.
         auto* AboutBox = new TAboutBox(&Form1);
         Form1.setAboutBox(AboutBox);
-        karnowex::app::nameControls(Form1);
-        karnowex::app::reachByKeyboard(Form1);
-        new karnowex::print::Printing(Form1, env, [](const std::function<void()>& body) {
-            Application::guard(body);
-        });
+        karnowex::app::furnish(Form1, env);
         Form1.show();
         instance.publishWindow(Form1.winId());
         QObject::connect(&instance, &platform::SingleInstance::activationRequested, &Form1,

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace karnowex::find {
 
@@ -38,6 +39,11 @@ MatchList::MatchList(FindTarget& target, QWidget* parent)
 
 void MatchList::popUp(QWidget* anchor, bool fromEnd) {
     anchor_ = anchor;
+    // Never wider than the screen: on a small or magnified one the counts at the rows' right
+    // ends would be off it.
+    const QScreen* screen = anchor->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const int width = room.isValid() ? std::min(kWidth, room.width()) : kWidth;
     list_->clear();
     const QLocale system;
     const QLocale numbers =
@@ -53,7 +59,7 @@ void MatchList::popUp(QWidget* anchor, bool fromEnd) {
         label->setTextFormat(Qt::RichText);
         label->setContentsMargins(4, 2, 4, 2);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        item->setSizeHint(QSize(kWidth - 24, label->sizeHint().height()));
+        item->setSizeHint(QSize(width - 24, label->sizeHint().height()));
         item->setToolTip(chapter.caption);
         list_->setItemWidget(item, label);
     }
@@ -66,13 +72,19 @@ void MatchList::popUp(QWidget* anchor, bool fromEnd) {
     for (int row = 0; row < std::min(list_->count(), kMostRowsShown); ++row)
         height += list_->sizeHintForRow(row);
     layout()->activate();
-    resize(kWidth, std::max(height, minimumSizeHint().height()));
+    resize(width, std::max(height, minimumSizeHint().height()));
     // Above the bar, which sits at the bottom of the window; below it when there is no room.
     QPoint at = anchor->mapToGlobal(QPoint(0, 0)) - QPoint(0, this->height());
-    if (const QScreen* screen = anchor->screen(); screen && at.y() < screen->geometry().top())
+    if (room.isValid() && at.y() < room.top())
         at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    // Its right edge on the screen, going left from under the field as far as it must.
+    if (room.isValid())
+        at.setX(std::clamp(at.x(), room.left(), room.right() + 1 - width));
     move(at);
     show();
+    // A platform that puts a frame round it may have pushed it past the edge after all.
+    if (const QRect frame = frameGeometry(); room.isValid() && frame.right() > room.right())
+        move(pos() - QPoint(frame.right() - room.right(), 0));
     list_->setFocus();
 }
 
