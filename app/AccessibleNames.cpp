@@ -3,17 +3,31 @@
 #include "contents/ContentsTable.h"
 #include "contents/Viewer.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace karnowex::app {
 
 namespace {
+
+// The toolbar's separators are buttons of their own, which a screen reader would announce as
+// buttons without a name: they are separators to it too.
+QAccessibleInterface* separatorsAsSeparators(const QString& className, QObject* object) {
+    if (className != QLatin1String("QToolButton"))
+        return nullptr;
+    auto* button = static_cast<QToolButton*>(object);
+    if (!button->defaultAction() || !button->defaultAction()->isSeparator())
+        return nullptr;
+    return new QAccessibleWidget(button, QAccessible::Separator);
+}
 
 // The chapter shown, or what the pane is when it shows none.
 QString chapterName(const QTreeWidget& tree) {
@@ -25,6 +39,14 @@ QString chapterName(const QTreeWidget& tree) {
 }
 
 } // namespace
+
+void showSeparatorsAsSeparators() {
+    static const bool installed = [] {
+        QAccessible::installFactory(separatorsAsSeparators);
+        return true;
+    }();
+    (void)installed;
+}
 
 void nameControls(QMainWindow& window) {
     auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
@@ -41,6 +63,16 @@ void nameControls(QMainWindow& window) {
         pages->tabBar()->setAccessibleTabName(0, chapter);
     }
     if (toolBar) {
+        showSeparatorsAsSeparators();
+        // What was told of the separators before they became separators is told again.
+        for (QAction* action : toolBar->actions()) {
+            QWidget* shown = toolBar->widgetForAction(action);
+            if (!action->isSeparator() || !shown)
+                continue;
+            if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(shown);
+                told && told->role() != QAccessible::Separator)
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(told));
+        }
         toolBar->setAccessibleName(QCoreApplication::translate("AccessibleNames", "Toolbar"));
         // A button is named as the menu item that does the same: the words the reader hears
         // in the menus.

@@ -10,4 +10,9 @@ namespace karnowex::app {
 // the chapter shown. Their roles are Qt's own for their kinds.
 void nameControls(QMainWindow& window);
 
+// Has a screen reader take the toolbar's separators, which are buttons of their own, for
+// separators rather than buttons without a name. Before the first window is made: Qt keeps
+// what it has told a screen reader of each control.
+void showSeparatorsAsSeparators();
+
 } // namespace karnowex::app

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/AccessibleNames.h"
 #include "app/ErrorBox.h"
 #include "platform/Exception.h"
 #include "resources/pictures/Pictures.h"
@@ -22,6 +23,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // catalogue for it, English otherwise.
     installQtTranslations(QLocale::system());
     translations::installProgramTranslations(QLocale::system());
+    showSeparatorsAsSeparators();
 }
 
 QTranslator* Application::installQtTranslations(const QLocale& locale) {

@@ -67,6 +67,8 @@ FindBar::FindBar(FindTarget& target, QWidget* focusBack, QWidget* parent)
     field_->setAccessibleName(tr("Find in the book"));
     setAccessibleName(tr("Find"));
     field_->setClearButtonEnabled(true);
+    for (QToolButton* clear : field_->findChildren<QToolButton*>())
+        clear->setAccessibleName(tr("Clear the field"));
     field_->installEventFilter(this);
     list_->setArrowType(Qt::DownArrow);
     previous_->setArrowType(Qt::UpArrow);

@@ -151,6 +151,7 @@ TEST_F(Desk, EveryControlHasANameAndARoleThroughQtsAccessibility) {
         {&child<QToolBar>("ToolBar1"), "Toolbar", QAccessible::ToolBar},
         {&toolButton("ToolButton5"), "Send to Word", QAccessible::Button},
         {&toolButton("ToolButton7"), "About", QAccessible::Button},
+        {&toolButton("ToolButton4"), "", QAccessible::Separator},
         {&child<QTabWidget>("PageControl1"), "Chapter", QAccessible::Client},
         {&child<QLineEdit>("FindField"), "Find in the book", QAccessible::EditableText},
         {&child<QToolButton>("FindMatchCase"), "Match case", QAccessible::CheckBox},
