@@ -4,6 +4,8 @@
 #include "rtf/PictureDocument.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
@@ -158,4 +160,26 @@ TEST(PrintJob, CancelStopsALongPrintAndLeavesNoFile) {
     EXPECT_TRUE(job->step(1'000'000));
     EXPECT_EQ(job->stage(), PrintJob::Stage::Cancelled);
     EXPECT_FALSE(QFile::exists(printer.outputFileName()));
+}
+
+TEST(PrintJob, EveryKeptHostileInputPrintsToTheEnd) {
+    // The inputs that once crashed or hung the reader or Qt's layout, laid out for pages now.
+    const QString root = QStringLiteral(KARNOWEX_SOURCE_DIR);
+    int printed = 0;
+    for (const QString folder : {root + "/fuzz/corpus", root + "/tests/data/rtf/crashers"}) {
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QTemporaryDir dir;
+            auto job = PrintJob::chapter(file.readAll(), QFont(), QStringLiteral("Hostile"));
+            if (job->stage() == PrintJob::Stage::Failed)
+                continue; // read neither as RTF nor as text
+            printToPdf(*job, dir);
+            EXPECT_EQ(job->stage(), PrintJob::Stage::Done) << file.fileName().toStdString();
+            EXPECT_GE(job->pagesPainted(), 1) << file.fileName().toStdString();
+            ++printed;
+        }
+    }
+    EXPECT_GT(printed, 10);
 }
