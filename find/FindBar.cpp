@@ -17,11 +17,10 @@ namespace karnowex::find {
 
 namespace {
 
-// Numbers are written as the reader's language writes them: the system's locale where the
-// program speaks its language, English otherwise.
+// Numbers are written as the words around them are: the catalogue of the program's words
+// names its locale, and without one they are English.
 QLocale numbers() {
-    const QLocale system;
-    return system.language() == QLocale::Russian ? system : QLocale(QLocale::English);
+    return QLocale(FindBar::tr("en_US", "the locale that writes the status's numbers"));
 }
 
 QString count(qint64 n) {

@@ -45,9 +45,8 @@ void MatchList::popUp(QWidget* anchor, bool fromEnd) {
     const QRect room = screen ? screen->availableGeometry() : QRect();
     const int width = room.isValid() ? std::min(kWidth, room.width()) : kWidth;
     list_->clear();
-    const QLocale system;
-    const QLocale numbers =
-        system.language() == QLocale::Russian ? system : QLocale(QLocale::English);
+    // Written as the status writes them (see FindBar.cpp).
+    const QLocale numbers(tr("en_US", "the locale that writes the counts"));
     for (const ChapterMatches& chapter : target_.chaptersWithMatches()) {
         auto* item = new QListWidgetItem(list_);
         item->setData(Qt::UserRole, chapter.entry);

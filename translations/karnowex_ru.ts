@@ -152,6 +152,15 @@
         <source>from the end of the book</source>
         <translation>с конца книги</translation>
     </message>
+    <message>
+        <source>en_US</source>
+        <comment>the locale that writes the status&apos;s numbers</comment>
+        <translation>ru_RU</translation>
+    </message>
+    <message>
+        <source>Clear the field</source>
+        <translation>Очистить поле</translation>
+    </message>
 </context>
 <context>
     <name>karnowex::find::MatchList</name>
@@ -162,6 +171,11 @@
     <message>
         <source>No chapter has a match</source>
         <translation>Совпадений нет ни в одной главе</translation>
+    </message>
+    <message>
+        <source>en_US</source>
+        <comment>the locale that writes the counts</comment>
+        <translation>ru_RU</translation>
     </message>
 </context>
 <context>
