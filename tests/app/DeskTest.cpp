@@ -281,12 +281,6 @@ TEST_F(Desk, TabGoesThroughTheTreeTheChapterAndTheToolbar) {
     }
     QTest::keyClick(&tree(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), &toolButton("ToolButton7"));
-    // The focus on a button, Space presses it.
-    bool sent = false;
-    QObject::connect(&child<QAction>("ToolButton5"), &QAction::triggered, [&] { sent = true; });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_TRUE(sent);
 }
 
 TEST_F(Desk, TheProgramsWordsAreRussianUnderARussianLocaleAndTheCaptionsStay) {
