@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -80,7 +81,8 @@ std::unique_ptr<PrintJob> Printing::makeJob(bool selection) const {
         return nullptr;
     // The chapter as it lies in the executable, which is what the working file holds.
     const auto bytes = platform::findResource(env_, entry.document, "FILE");
-    const QFont font = viewer_ ? viewer_->newDocument()->defaultFont() : QFont();
+    // The font the viewer gives a chapter where it names none.
+    const QFont font = viewer_ ? viewer_->font() : QFont();
     return PrintJob::chapter(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                      static_cast<qsizetype>(bytes.size())),
                              font, caption);
@@ -150,7 +152,12 @@ bool Printing::run(PrintJob& job, const QString& label) {
         }
     }
     busy_ = false;
-    return !cancelled && job.stage() != PrintJob::Stage::Failed;
+    if (job.stage() == PrintJob::Stage::Failed) {
+        QMessageBox::warning(&window_, QStringLiteral("Karnowex"),
+                             tr("The pages could not be printed."));
+        return false;
+    }
+    return !cancelled;
 }
 
 } // namespace karnowex::print

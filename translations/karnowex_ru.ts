@@ -200,5 +200,9 @@
         <source>Cancel</source>
         <translation>Отмена</translation>
     </message>
+    <message>
+        <source>The pages could not be printed.</source>
+        <translation>Не удалось напечатать страницы.</translation>
+    </message>
 </context>
 </TS>
