@@ -19,11 +19,12 @@ void reachByKeyboard(QMainWindow& window) {
         if (!menus.isEmpty())
             bar->setActiveAction(menus.first());
     });
-    // A toolbar's buttons take no focus by default: clicking them keeps the focus where it was,
-    // and so does Tab now, which only stops at them on its way round.
+    // A toolbar's buttons take no focus at all by default. Tab now stops at them on its way
+    // round, and Space presses the one it is on; a click still leaves the focus where it was.
     if (auto* toolBar = window.findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
         for (QAction* action : toolBar->actions()) {
-            if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action)))
+            auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+            if (button && !action->isSeparator())
                 button->setFocusPolicy(Qt::TabFocus);
         }
     }

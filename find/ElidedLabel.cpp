@@ -40,9 +40,12 @@ QString ElidedLabel::shownText() const {
         return metrics.elidedText(whole, Qt::ElideRight, width);
     // The head goes first, down to its ellipsis; then the tail is cut short itself.
     const int room = width - metrics.horizontalAdvance(tail_);
-    if (room >= metrics.horizontalAdvance(QStringLiteral("…")))
-        return metrics.elidedText(whole.left(whole.size() - tail_.size()), Qt::ElideRight, room) +
-               tail_;
+    if (room >= metrics.horizontalAdvance(QStringLiteral("…"))) {
+        const QString head =
+            metrics.elidedText(whole.left(whole.size() - tail_.size()), Qt::ElideRight, room);
+        // Where not one letter fits beside it, the ellipsis alone says something was cut.
+        return (head.isEmpty() ? QStringLiteral("…") : head) + tail_;
+    }
     return metrics.elidedText(tail_, Qt::ElideRight, width);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/TForm1.h"
 #include "contents/Viewer.h"
+#include "find/ElidedLabel.h"
 #include "find/FindBar.h"
 #include "find/FindTarget.h"
 #include "find/MatchList.h"
@@ -388,4 +389,28 @@ TEST(MatchListOnScreen, TheListStaysOnTheScreenBesideAFieldNearItsRightEdge) {
     const QRect placed(list.pos(), list.size());
     EXPECT_TRUE(screen.contains(placed))
         << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+}
+
+TEST(ElidedLabelTail, AfterAStepRoundTheBookTheCaptionGivesWayFirst) {
+    find::ElidedLabel label;
+    const QString tail = QString::fromUtf8(" · from the start of the book");
+    label.setText(QString::fromUtf8("· IFRS 15 Revenue from Contracts with Customers") + tail);
+    label.setKeptTail(tail);
+    const QFontMetrics metrics = label.fontMetrics();
+    const int whole = metrics.horizontalAdvance(label.text());
+    const int kept = metrics.horizontalAdvance(tail);
+    const struct {
+        int width;
+        bool tailWhole;
+    } rooms[] = {{whole + 10, true}, {kept + 60, true}, {kept + 30, true}, {kept / 2, false}};
+    for (const auto& room : rooms) {
+        label.resize(room.width, label.sizeHint().height());
+        const QString shown = label.shownText();
+        EXPECT_LE(metrics.horizontalAdvance(shown), room.width) << room.width;
+        EXPECT_EQ(shown.endsWith(tail), room.tailWhole) << shown.toStdString();
+        if (room.width < whole && room.tailWhole) // the caption is cut, the notice is not
+            EXPECT_TRUE(shown.contains(QString::fromUtf8("…"))) << shown.toStdString();
+        if (!room.tailWhole) // too narrow even for the notice: it is cut, the caption gone
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(" · from"))) << shown.toStdString();
+    }
 }
