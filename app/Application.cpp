@@ -1,8 +1,10 @@
 #include "app/Application.h"
 
+#include "app/AccessibleNames.h"
 #include "app/ErrorBox.h"
 #include "platform/Exception.h"
 #include "resources/pictures/Pictures.h"
+#include "translations/Translations.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -17,11 +19,15 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The id of the desktop entry that is installed with the program: docks match the running
     // window to its launcher and icon through it.
     setDesktopFileName(QStringLiteral("ru.karnowex.Karnowex"));
+    // The program's own words and Qt's in the same language: the system's where there is a
+    // catalogue for it, English otherwise.
     installQtTranslations(QLocale::system());
+    translations::installProgramTranslations(QLocale::system());
+    showSeparatorsAsSeparators();
 }
 
 QTranslator* Application::installQtTranslations(const QLocale& locale) {
-    // Qt's own texts only (the viewer's menu, the standard buttons); the program's captions and
+    // Qt's own texts (the viewer's menu, the standard buttons); the program's captions and
     // messages are nobody's to translate, and no catalogue holds them.
     auto* translator = new QTranslator(qApp);
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),

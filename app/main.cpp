@@ -1,5 +1,6 @@
 #include "about/TAboutBox.h"
 #include "app/Application.h"
+#include "app/Desk.h"
 #include "app/TForm1.h"
 #include "contents/WorkingFile.h"
 #include "export/NoApplicationBox.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         // Made hidden now and shown by "About"; Form1 owns it, so it goes with the window.
         auto* AboutBox = new TAboutBox(&Form1);
         Form1.setAboutBox(AboutBox);
+        karnowex::app::furnish(Form1, env);
         Form1.show();
         instance.publishWindow(Form1.winId());
         QObject::connect(&instance, &platform::SingleInstance::activationRequested, &Form1,

@@ -384,7 +384,7 @@ void Viewer::contextMenuEvent(QContextMenuEvent* event) {
     std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
     const QString link = linkAt(viewport()->mapFromGlobal(event->globalPos()));
     if (!link.isEmpty() && !link.startsWith(QLatin1Char('#'))) {
-        QAction* copy = new QAction(QStringLiteral("Copy link address"), menu.get());
+        QAction* copy = new QAction(tr("Copy link address"), menu.get());
         copy->setObjectName(QStringLiteral("CopyLinkAddress"));
         connect(copy, &QAction::triggered, this,
                 [link] { QGuiApplication::clipboard()->setText(link); });
@@ -392,6 +392,7 @@ void Viewer::contextMenuEvent(QContextMenuEvent* event) {
         menu->insertAction(first, copy);
         menu->insertSeparator(first);
     }
+    emit contextMenuShowing(menu.get());
     menu->exec(event->globalPos());
 }
 

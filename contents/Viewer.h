@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
 class QTextDocument;
 
 namespace karnowex::rtf {
@@ -74,6 +75,8 @@ signals:
     void loaded();
     // A link to a web or mail address was clicked.
     void addressClicked(const QString& address);
+    // The context menu is about to show; others may add their commands to it.
+    void contextMenuShowing(QMenu* menu);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

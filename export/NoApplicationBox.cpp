@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 
@@ -10,9 +11,12 @@ namespace karnowex::send {
 void showNoApplicationMessage(const platform::OpenFailure& failure) {
     const QString text =
         failure.reason == platform::OpenFailure::Reason::NoSuchFile
-            ? QStringLiteral("This file could not be opened because it does not exist:\n%1")
-            : QStringLiteral("No application is set up to open \".rtf\" files, so this file "
-                             "could not be opened:\n%1");
+            ? QCoreApplication::translate(
+                  "NoApplicationBox",
+                  "This file could not be opened because it does not exist:\n%1")
+            : QCoreApplication::translate("NoApplicationBox",
+                                          "No application is set up to open \".rtf\" files, so "
+                                          "this file could not be opened:\n%1");
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Karnowex"),
                                 text.arg(QString::fromStdString(failure.path)), QMessageBox::Ok);
     // Not modal and not waited for: the report arrives late, from the event loop, and must not

@@ -17,22 +17,31 @@ namespace karnowex::find {
 
 namespace {
 
-QString count(qint64 n) {
-    const QLocale english(QLocale::English);
-    return n > FindBar::kMostCounted ? "more than " + english.toString(FindBar::kMostCounted)
-                                     : english.toString(n);
+// Numbers are written as the words around them are: the catalogue of the program's words
+// names its locale, and without one they are English.
+QLocale numbers() {
+    return QLocale(FindBar::tr("en_US", "the locale that writes the status's numbers"));
 }
 
-QToolButton* button(QWidget* parent, const QString& tip) {
+QString count(qint64 n) {
+    const QLocale locale = numbers();
+    return n > FindBar::kMostCounted
+               ? FindBar::tr("more than %1").arg(locale.toString(FindBar::kMostCounted))
+               : locale.toString(n);
+}
+
+// A button of the bar: its tool tip names its keys, its accessible name what it does.
+QToolButton* button(QWidget* parent, const QString& name, const QString& tip) {
     auto* b = new QToolButton(parent);
     b->setToolTip(tip);
+    b->setAccessibleName(name);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
-QToolButton* option(QWidget* parent, const QString& tip) {
-    QToolButton* b = button(parent, tip);
+QToolButton* option(QWidget* parent, const QString& name, const QString& tip) {
+    QToolButton* b = button(parent, name, tip);
     b->setCheckable(true);
     return b;
 }
@@ -43,22 +52,28 @@ const QString kSeparator = QString::fromUtf8(" \u00B7 ");
 
 FindBar::FindBar(FindTarget& target, QWidget* focusBack, QWidget* parent)
     : QWidget(parent), target_(target), focusBack_(focusBack), field_(new QLineEdit(this)),
-      list_(button(this, "Chapters with matches (Down)")),
-      previous_(button(this, "Previous match (Shift+Enter, Shift+F3)")),
-      next_(button(this, "Next match (Enter, F3)")), matchCase_(option(this, "Match case (Alt+C)")),
-      wholeWords_(option(this, "Whole words (Alt+W)")), status_(new ElidedLabel(this)),
-      place_(new ElidedLabel(this)), close_(button(this, "Close (Esc)")),
+      list_(button(this, tr("Chapters with matches"), tr("Chapters with matches (Down)"))),
+      previous_(button(this, tr("Previous match"), tr("Previous match (Shift+Enter, Shift+F3)"))),
+      next_(button(this, tr("Next match"), tr("Next match (Enter, F3)"))),
+      matchCase_(option(this, tr("Match case"), tr("Match case (Alt+C)"))),
+      wholeWords_(option(this, tr("Whole words"), tr("Whole words (Alt+W)"))),
+      status_(new ElidedLabel(this)), place_(new ElidedLabel(this)),
+      close_(button(this, tr("Close the find bar"), tr("Close (Esc)"))),
       matches_(new MatchList(target, this)) {
     setObjectName("FindBar");
     field_->setObjectName("FindField");
-    field_->setPlaceholderText("Find in the book");
+    field_->setPlaceholderText(tr("Find in the book"));
+    field_->setAccessibleName(tr("Find in the book"));
+    setAccessibleName(tr("Find"));
     field_->setClearButtonEnabled(true);
+    for (QToolButton* clear : field_->findChildren<QToolButton*>())
+        clear->setAccessibleName(tr("Clear the field"));
     field_->installEventFilter(this);
     list_->setArrowType(Qt::DownArrow);
     previous_->setArrowType(Qt::UpArrow);
     next_->setArrowType(Qt::DownArrow);
-    previous_->setText("Previous");
-    next_->setText("Next");
+    previous_->setText(tr("Previous"));
+    next_->setText(tr("Next"));
     matchCase_->setObjectName("FindMatchCase");
     wholeWords_->setObjectName("FindWholeWords");
     close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -79,10 +94,11 @@ FindBar::FindBar(FindTarget& target, QWidget* focusBack, QWidget* parent)
     // The least width of each shape, measured once with a status of a typical length, the
     // style's own sizes of the buttons in place.
     ensurePolished();
-    status_->setText("1 of 17 in this chapter" + kSeparator + "240 in 9 chapters");
+    status_->setText(tr("%1 of %2 in this chapter").arg(1).arg(17) + kSeparator +
+                     tr("%1 in %Ln chapters", nullptr, 9).arg(240));
     arrange(Shape::Wide);
     wide_ = layout->sizeHint().width();
-    status_->setText("1 of 17 in this chapter");
+    status_->setText(tr("%1 of %2 in this chapter").arg(1).arg(17));
     arrange(Shape::Compact);
     compact_ = layout->sizeHint().width();
     arrange(Shape::TwoRows);
@@ -208,8 +224,8 @@ void FindBar::arrange(Shape shape) {
     const bool words = shape == Shape::Wide;
     for (QToolButton* b : {previous_, next_})
         b->setToolButtonStyle(words ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    matchCase_->setText(words ? "Match case" : "Aa");
-    wholeWords_->setText(words ? "Whole words" : "ab");
+    matchCase_->setText(words ? tr("Match case") : QStringLiteral("Aa"));
+    wholeWords_->setText(words ? tr("Whole words") : QStringLiteral("ab"));
     QFont underlined = font();
     underlined.setUnderline(!words);
     wholeWords_->setFont(underlined);
@@ -242,25 +258,37 @@ QString FindBar::statusText(const FindStatus& status) {
     if (!status.active)
         return {};
     if (status.complete && status.inBook == 0)
-        return "Not found";
+        return tr("Not found");
     QStringList parts;
     if (status.chapterShown && status.chapterCounted) {
         if (status.current > 0)
-            parts << count(status.current) + " of " + count(status.inChapter) + " in this chapter";
+            parts << tr("%1 of %2 in this chapter")
+                         .arg(count(status.current), count(status.inChapter));
+        else if (status.inChapter > 0)
+            parts << tr("%1 in this chapter").arg(count(status.inChapter));
         else
-            parts << (status.inChapter > 0 ? count(status.inChapter) : QString("None")) +
-                         " in this chapter";
+            parts << tr("None in this chapter");
     }
     if (status.bookCounted)
-        parts << count(status.inBook) + (status.chapters == 1
-                                             ? " in 1 chapter"
-                                             : " in " + count(status.chapters) + " chapters");
+        parts << (status.chapters == 1
+                      ? tr("%1 in 1 chapter").arg(count(status.inBook))
+                      : tr("%1 in %Ln chapters", nullptr, static_cast<int>(status.chapters))
+                            .arg(count(status.inBook)));
     QString text = parts.join(kSeparator);
     // A count that may still grow is not shown at all: only that the book is being searched.
     if (!status.complete)
-        text = text.isEmpty() ? QString::fromUtf8("searching\u2026")
-                              : text + QString::fromUtf8(", searching\u2026");
+        text = text.isEmpty() ? tr("searching…") : tr("%1, searching…").arg(text);
     return text;
+}
+
+QString FindBar::wrapText(const FindStatus& status) {
+    if (!status.active)
+        return {};
+    if (status.wrapped == FindStatus::Wrap::ToStart)
+        return tr("from the start of the book");
+    if (status.wrapped == FindStatus::Wrap::ToEnd)
+        return tr("from the end of the book");
+    return {};
 }
 
 QString FindBar::placeText(const FindStatus& status) {
@@ -269,10 +297,8 @@ QString FindBar::placeText(const FindStatus& status) {
     QStringList parts;
     if (!status.entered.isEmpty())
         parts << status.entered;
-    if (status.wrapped == FindStatus::Wrap::ToStart)
-        parts << "from the start of the book";
-    else if (status.wrapped == FindStatus::Wrap::ToEnd)
-        parts << "from the end of the book";
+    if (const QString wrap = wrapText(status); !wrap.isEmpty())
+        parts << wrap;
     return parts.join(kSeparator);
 }
 
@@ -281,6 +307,20 @@ void FindBar::showStatus(const FindStatus& status) {
     const QString place = placeText(status);
     // Empty, it still holds the room after the counts, so the field keeps its width.
     place_->setText(place.isEmpty() ? QString() : QString::fromUtf8("\u00B7 ") + place);
+    // After a step round the book, that notice is what the reader must not miss: the
+    // chapter's caption before it is cut short first.
+    const QString wrap = wrapText(status);
+    const QString afterCaption = kSeparator + wrap;
+    place_->setKeptTail(wrap.isEmpty()                          ? QString()
+                        : place_->text().endsWith(afterCaption) ? afterCaption
+                                                                : wrap);
+    // and it asks for its room beside the counts rather than taking what they leave.
+    place_->setSizePolicy(wrap.isEmpty() ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                          QSizePolicy::Preferred);
+    // A screen reader hears the status change with the field it is in.
+    field_->setAccessibleDescription(place_->text().isEmpty()
+                                         ? status_->text()
+                                         : status_->text() + QLatin1Char(' ') + place_->text());
     const bool notFound = status.active && status.complete && status.inBook == 0;
     // The field turns pink when the whole book has nothing, as find fields do.
     QPalette palette = field_->palette();

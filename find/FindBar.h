@@ -49,6 +49,8 @@ public:
     // Where the last step went ("МСФО (IAS) 2 «Запасы»", "from the start of the book"), shown
     // after the counts; empty when it stayed in the chapter.
     static QString placeText(const FindStatus& status);
+    // That the last step went round the end of the book, and which way; empty when it did not.
+    static QString wrapText(const FindStatus& status);
 
     QSize minimumSizeHint() const override;
 

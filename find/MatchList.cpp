@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace karnowex::find {
 
@@ -23,6 +24,8 @@ constexpr int kMostRowsShown = 12;
 MatchList::MatchList(FindTarget& target, QWidget* parent)
     : QFrame(parent, Qt::Popup), target_(target), list_(new QListWidget(this)) {
     setObjectName("FindMatchList");
+    setAccessibleName(tr("Chapters with matches"));
+    list_->setAccessibleName(tr("Chapters with matches"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -36,25 +39,31 @@ MatchList::MatchList(FindTarget& target, QWidget* parent)
 
 void MatchList::popUp(QWidget* anchor, bool fromEnd) {
     anchor_ = anchor;
+    // Never wider than the screen: on a small or magnified one the counts at the rows' right
+    // ends would be off it.
+    const QScreen* screen = anchor->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const int width = room.isValid() ? std::min(kWidth, room.width()) : kWidth;
     list_->clear();
-    const QLocale english(QLocale::English);
+    // Written as the status writes them (see FindBar.cpp).
+    const QLocale numbers(tr("en_US", "the locale that writes the counts"));
     for (const ChapterMatches& chapter : target_.chaptersWithMatches()) {
         auto* item = new QListWidgetItem(list_);
         item->setData(Qt::UserRole, chapter.entry);
         auto* label = new QLabel(QString("%1 <span style='color:#555'>(%2)</span><br>"
                                          "<span style='color:#333'>%3</span>")
                                      .arg(chapter.caption.toHtmlEscaped(),
-                                          english.toString(chapter.count), chapter.firstMatch),
+                                          numbers.toString(chapter.count), chapter.firstMatch),
                                  list_);
         label->setTextFormat(Qt::RichText);
         label->setContentsMargins(4, 2, 4, 2);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        item->setSizeHint(QSize(kWidth - 24, label->sizeHint().height()));
+        item->setSizeHint(QSize(width - 24, label->sizeHint().height()));
         item->setToolTip(chapter.caption);
         list_->setItemWidget(item, label);
     }
     if (list_->count() == 0) {
-        auto* item = new QListWidgetItem("No chapter has a match", list_);
+        auto* item = new QListWidgetItem(tr("No chapter has a match"), list_);
         item->setFlags(Qt::NoItemFlags);
     }
     list_->setCurrentRow(fromEnd ? list_->count() - 1 : 0);
@@ -62,13 +71,19 @@ void MatchList::popUp(QWidget* anchor, bool fromEnd) {
     for (int row = 0; row < std::min(list_->count(), kMostRowsShown); ++row)
         height += list_->sizeHintForRow(row);
     layout()->activate();
-    resize(kWidth, std::max(height, minimumSizeHint().height()));
+    resize(width, std::max(height, minimumSizeHint().height()));
     // Above the bar, which sits at the bottom of the window; below it when there is no room.
     QPoint at = anchor->mapToGlobal(QPoint(0, 0)) - QPoint(0, this->height());
-    if (const QScreen* screen = anchor->screen(); screen && at.y() < screen->geometry().top())
+    if (room.isValid() && at.y() < room.top())
         at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    // Its right edge on the screen, going left from under the field as far as it must.
+    if (room.isValid())
+        at.setX(std::clamp(at.x(), room.left(), room.right() + 1 - width));
     move(at);
     show();
+    // A platform that puts a frame round it may have pushed it past the edge after all.
+    if (const QRect frame = frameGeometry(); room.isValid() && frame.right() > room.right())
+        move(pos() - QPoint(frame.right() - room.right(), 0));
     list_->setFocus();
 }
 

@@ -294,8 +294,17 @@ class Walkthrough:
         wait_for('the "File" menu to drop down',
                  lambda: len(self.x.windows_of("^Karnowex$")) > 1)
         self.shot("file-menu")
+        self.x.key("Escape")
+        wait_for('the "File" menu to close', lambda: len(self.x.windows_of("^Karnowex$")) == 1)
+        # The same from the keyboard alone: F10 opens the first menu, whose captions carry no
+        # mnemonics, and the arrows and Enter go on from there.
+        self.focus_tree()
+        self.x.key("F10")
+        wait_for('F10 to drop the "File" menu down',
+                 lambda: len(self.x.windows_of("^Karnowex$")) > 1)
+        self.shot("file-menu-f10")
         self.x.key("Down", "Return")
-        self.wait_exit('"File" -> "Exit"')
+        self.wait_exit('F10, then "File" -> "Exit"')
         if self.working.exists():
             raise Failure('the working file is still there after "Exit"')
         self.wait_holds(self.folder / f"{self.captions[23]}.rtf", 28, "after Exit")
@@ -722,9 +731,35 @@ class Walkthrough:
             wait_for("the match's mark on the scroll bar at scale 2",
                      lambda: self.rows_of(marks, left + width - 48, top, 48, height))
             self.shot("find-scale-2-1024x600")
+            # The contents panel gives way: its edge dragged to a quarter of the screen.
+            edge = self.panel_edge(left, top, 200, 500, height)
+            if not 440 <= edge - left <= 470:
+                raise Failure(f"at scale 2 the panel's edge is at {edge - left}, not 450")
+            middle = top + height // 2
+            self.x.xdotool("mousemove", str(edge + 4), str(middle), "mousedown", "1")
+            for x in range(edge, left + 240, -20):
+                self.x.xdotool("mousemove", str(x), str(middle))
+            self.x.xdotool("mousemove", str(left + 256), str(middle), "mouseup", "1")
+            wait_for("the panel's edge at a quarter of the screen",
+                     lambda: self.panel_edge(left, top, 200, 500, height) - left < 300)
+            self.shot("find-scale-2-1024x600-narrow-panel")
             self.x.focus(self.window)
             self.x.key("alt+F4")
             self.wait_exit("Alt+F4 at scale 2 on 1024 x 600")
+
+    def panel_edge(self, left, top, start, end, height):
+        """Where the contents panel's dark right frame is, between `start` and `end` pixels
+        into the window: the column darkest from the toolbar down."""
+        band = top + 160, height - 200
+        raw = self.x.pixels(left + start, band[0], end - start, band[1])
+        width = end - start
+        dark = [0] * width
+        for row in range(band[1]):
+            for column in range(width):
+                i = (row * width + column) * 3
+                if sum(raw[i:i + 3]) < 120:
+                    dark[column] += 1
+        return left + start + max(range(width), key=lambda c: dark[c])
 
 
 def main():
