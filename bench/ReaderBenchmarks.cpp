@@ -8,7 +8,7 @@
 #include "bench/FloorTokenizer.h"
 
 #include "rtf/Loader.h"
-#include "rtf/Tokenizer.h"
+#include "rtf/read/Tokenizer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -200,8 +200,8 @@ std::string hostileDocument(const std::string& name) {
                "\\pard tail\\par}";
     if (name == "huge_letters_narrow_cell")
         return "{\\rtf1 " +
-               repeat("\\trowd\\cellx700\\pard\\intbl\\fs3276 " + repeat(std::string(100, 'w') + " ", 20) +
-                          "\\cell\\row ",
+               repeat("\\trowd\\cellx700\\pard\\intbl\\fs3276 " +
+                          repeat(std::string(100, 'w') + " ", 20) + "\\cell\\row ",
                       3) +
                "\\pard tail\\par}";
     if (name == "tall_pictures")
@@ -217,7 +217,8 @@ std::string hostileDocument(const std::string& name) {
 // 300,000 paragraphs of text (29 MB), built without being laid out: what the builder and Qt's
 // insertions cost a paragraph.
 std::string manyParagraphs(int runs) {
-    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}}";
+    std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}}";
     rtf.reserve(300'000 * 100);
     for (int i = 0; i < 300'000; ++i)
         rtf += runs == 1 ? "\\pard\\plain\\f0\\fs24 Paragraph " + std::to_string(i) +

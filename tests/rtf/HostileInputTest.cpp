@@ -2,12 +2,12 @@
 // around the damage, and finish quickly (the test's time limit is the check for hangs).
 #include "RtfTestSupport.h"
 
-#include "rtf/DocumentBuilder.h"
-#include "rtf/HeightBudget.h"
 #include "rtf/Loader.h"
 #include "rtf/Model.h"
-#include "rtf/PlainText.h"
-#include "rtf/WordBreaks.h"
+#include "rtf/build/DocumentBuilder.h"
+#include "rtf/build/HeightBudget.h"
+#include "rtf/build/PlainText.h"
+#include "rtf/build/WordBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -206,7 +206,8 @@ TEST(HostileStream, HeightStaysBelowTheLayoutsLimitAtAnyZoom) {
     constexpr double kQtLimit = 8'388'607;
     constexpr double kLargestZoom = 4;
     const std::string tallPicture = "{\\pict\\pngblip\\picw10\\pich10\\picwgoal300000"
-                                    "\\pichgoal300000 " + pngHex(1, 1) + "}";
+                                    "\\pichgoal300000 " +
+                                    pngHex(1, 1) + "}";
     const std::string narrowCell = "\\trowd\\cellx700\\pard\\intbl ";
     const struct {
         const char* name;
@@ -222,7 +223,8 @@ TEST(HostileStream, HeightStaysBelowTheLayoutsLimitAtAnyZoom) {
         {"words and spaces beside a tall picture",
          repeat(narrowCell + repeat("ab ", 400) + tallPicture + "\\cell\\row ", 40)},
         {"huge letters in a narrow cell",
-         repeat(narrowCell + "\\fs3276 " + repeat(std::string(100, 'w') + " ", 20) + "\\cell\\row ", 3)},
+         repeat(narrowCell + "\\fs3276 " + repeat(std::string(100, 'w') + " ", 20) + "\\cell\\row ",
+                3)},
     };
     for (const auto& c : cases) {
         const auto document = build("{\\rtf1 " + c.rtf + "\\pard tail\\par}");
@@ -248,15 +250,17 @@ TEST(HostileStream, LongWordsGetPlacesToBreak) {
     for (const auto& c : cases) {
         const std::string word(static_cast<size_t>(c.letters), 'w');
         for (const std::string& rtf :
-             {"{\\rtf1 " + word + "}", "{\\rtf1 {\\b " + word.substr(0, 7) + "}" + word.substr(7) + "}",
+             {"{\\rtf1 " + word + "}",
+              "{\\rtf1 {\\b " + word.substr(0, 7) + "}" + word.substr(7) + "}",
               "{\\rtf1 \\trowd\\cellx300\\pard\\intbl " + word + "\\cell\\row}"}) {
             const QString text = build(rtf)->toPlainText();
             EXPECT_EQ(text.count(WordBreaks::kBreak), c.breaks) << rtf.substr(0, 40);
-            EXPECT_TRUE(QString(text).remove(WordBreaks::kBreak).contains(QString::fromStdString(word)));
+            EXPECT_TRUE(
+                QString(text).remove(WordBreaks::kBreak).contains(QString::fromStdString(word)));
         }
     }
-    EXPECT_EQ(build("{\\rtf1 " + repeat("abc ", 1000) + "}")->toPlainText().count(WordBreaks::kBreak),
-              0);
+    EXPECT_EQ(
+        build("{\\rtf1 " + repeat("abc ", 1000) + "}")->toPlainText().count(WordBreaks::kBreak), 0);
     // Japanese breaks between its letters anyway: a long run of kana and kanji keeps its text.
     EXPECT_EQ(build("{\\rtf1 " + repeat("\\u12354?\\u28450?", 200) + "}")
                   ->toPlainText()

@@ -2,10 +2,10 @@
 // tables split into pieces that still look like one.
 #include "RtfTestSupport.h"
 
-#include "rtf/DocumentBuilder.h"
 #include "rtf/Model.h"
-#include "rtf/PlainText.h"
-#include "rtf/WordBreaks.h"
+#include "rtf/build/DocumentBuilder.h"
+#include "rtf/build/PlainText.h"
+#include "rtf/build/WordBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -332,7 +332,8 @@ TEST(Tables, LongTableIsSplitIntoAlignedPieces) {
 // row's cells stand in a table short enough to be built whole, whatever the text in one piece
 // (a word wider than its column, a short row), and each piece starts where the last one ended.
 TEST(Tables, PiecesLineUpWithAWholeTable) {
-    const std::string defs = R"(\trgaph60\clbrdrl\brdrs\clbrdrb\brdrs\cellx1500\cellx2200\cellx6000)";
+    const std::string defs =
+        R"(\trgaph60\clbrdrl\brdrs\clbrdrb\brdrs\cellx1500\cellx2200\cellx6000)";
     const auto cellsOf = [](int r) -> std::vector<std::string> {
         return {std::string("r").append(std::to_string(r)), r == 44 ? std::string(40, 'W') : "x",
                 "text text"};

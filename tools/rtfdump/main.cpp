@@ -5,8 +5,8 @@
 // phase. Runs without a display.
 
 #include "DocumentStats.h"
-#include "rtf/PictureDocument.h"
 #include "rtf/Loader.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
