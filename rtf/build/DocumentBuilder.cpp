@@ -23,14 +23,6 @@
 
 namespace karnowex::rtf {
 
-namespace {
-
-// A line's height for each point of its letters' size, at 96 dpi (a face's ascent and descent
-// come to about 1.2 of its size).
-constexpr double kLinePerPoint = 96.0 / 72.0 * 1.2;
-
-} // namespace
-
 DocumentBuilder::DocumentBuilder(QTextDocument& document) : document_(document) {}
 
 DocumentBuilder::~DocumentBuilder() {
@@ -423,6 +415,28 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         const double allowed = height_.tallLetters(line, p.text.size());
         if (allowed < line)
             mostPoints = std::max(1.0, allowed / kLinePerPoint);
+    }
+    // One paragraph alone, at a letter to a line (the narrowest window at the largest zoom), may
+    // not be taller than HeightBudget::kParagraph: a longer one's letters and lines are smaller.
+    // A cell's width does not follow the window's: its lines are in the table's bound.
+    if (const auto letters = static_cast<double>(p.text.size()); letters > 0 && cells_ == 0) {
+        const double natural = (largest > 0 ? largest : 12) * kLinePerPoint;
+        const auto type = bf.lineHeightType();
+        double line = natural;
+        if (type == QTextBlockFormat::FixedHeight)
+            line = bf.lineHeight();
+        else if (type == QTextBlockFormat::MinimumHeight)
+            line = std::max(natural, bf.lineHeight());
+        else if (type == QTextBlockFormat::ProportionalHeight)
+            line = natural * std::max(100.0, bf.lineHeight()) / 100;
+        if (const double allowed = HeightBudget::kParagraph / letters; line > allowed) {
+            const double points = std::max(1.0, allowed / kLinePerPoint);
+            mostPoints = mostPoints > 0 ? std::min(mostPoints, points) : points;
+            if (type == QTextBlockFormat::ProportionalHeight)
+                bf.setLineHeight(100, type);
+            else if (type != QTextBlockFormat::SingleHeight && bf.lineHeight() > allowed)
+                bf.setLineHeight(allowed, type);
+        }
     }
     const auto sized = [mostPoints](QTextCharFormat format) {
         if (mostPoints > 0 && format.fontPointSize() > mostPoints)

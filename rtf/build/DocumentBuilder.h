@@ -152,6 +152,11 @@ private:
     qint64 nestingSpent_ = 0;                    // of the nesting budget
     qint64 plainUnits_ = 0;                      // units laid out outside nested tables
     HeightBudget height_;                        // what pictures and spaces add to the height
+    // The width in pixels that the columns of the table being built have at least: more than
+    // their own when their text would be too tall (HeightBudget::tableText).
+    double leastColumn_ = 0;
+    static constexpr double kWidestLeastColumn = 2'048;
+    int cells_ = 0;          // cells around the paragraph being built
     int32_t defaultTab_ = 0; // twips between default tab stops, as the document was last told
 };
 

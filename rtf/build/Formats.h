@@ -21,6 +21,10 @@ constexpr double px(int32_t twips) {
 // through a huge margin slowly, so larger lengths are taken as this.
 inline constexpr int32_t kMaxTwips = 31'680;
 
+// A line's height for each point of its letters' size, at 96 dpi (a face's ascent and descent
+// come to about 1.2 of its size).
+inline constexpr double kLinePerPoint = 96.0 / 72.0 * 1.2;
+
 // What \sbauto and \saauto stand for: Word's automatic space of 14 points.
 inline constexpr int32_t kAutoSpace = 280;
 

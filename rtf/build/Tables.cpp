@@ -146,6 +146,83 @@ Layout layoutTable(const Table& table) {
     return layout;
 }
 
+// The table's grid with its columns at least `least` pixels wide, narrowed to `room` pixels
+// when it is wider (0: no limit). A nested table wider than its cell would widen the cell's
+// column, and Qt would lay the outer table out once more to fit it: it is narrowed to its cell
+// instead.
+Layout fittedLayout(const Table& table, double room, double least) {
+    Layout layout = layoutTable(table);
+    for (double& w : layout.widths)
+        w = std::max(w, least);
+    double total = std::max(layout.left, 0.0);
+    for (const double w : layout.widths)
+        total += w;
+    if (room > 0 && total > room) {
+        const double scale = room / total;
+        for (double& w : layout.widths)
+            w = std::max(1.0, w * scale);
+        layout.left *= scale;
+    }
+    return layout;
+}
+
+// How tall a paragraph's lines may come out in a cell `width` pixels wide, at most. A line
+// breaks before a word that does not fit, so every line but the last holds more than half the
+// width, or one word wider than the whole line: the letters' width twice over, in lines, is
+// never less than the lines there are, and no paragraph makes more lines than letters. A
+// letter is taken as 0.6 of its size wide, more than the average of any text face.
+double linesHeight(const Paragraph& p, double width) {
+    double points = 0;
+    for (const Span& span : p.spans)
+        points = std::max(points, span.props.halfPoints / 2.0);
+    if (points <= 0)
+        points = 12;
+    points = std::min(points, 1'638.0); // as \fs takes it
+    const double natural = points * kLinePerPoint;
+    double line = natural;
+    const ParaProps& props = p.props;
+    if (props.lineSpacing < 0)
+        line = pxClamped(-props.lineSpacing);
+    else if (props.lineSpacing > 0 && props.lineMultiple)
+        line = natural * std::min(props.lineSpacing / 240.0, 10.0);
+    else if (props.lineSpacing > 0)
+        line = std::max(natural, pxClamped(props.lineSpacing));
+    const auto letters = static_cast<double>(p.text.size());
+    const double em = points * 96.0 / 72.0;
+    const double lines = std::min(letters, 2 * letters * 0.6 * em / std::max(width, 1.0)) + 1;
+    return lines * line;
+}
+
+// What a table's text may add to the height at most: per row its tallest cell, a cell's
+// paragraphs and nested tables one after another, each at its cell's width.
+double textHeight(const Table& table, double room, double least) {
+    if (table.rows.empty())
+        return 0;
+    const Layout layout = fittedLayout(table, room, least);
+    std::vector<double> rows(table.rows.size(), 0.0);
+    const auto add = [&](const Placement& p, const Cell* cell, double& height) {
+        double width = 0;
+        for (int c = p.column; c < p.column + p.columnSpan; ++c)
+            width += layout.widths[static_cast<size_t>(c)];
+        for (const Block& block : cell->blocks)
+            height += block.table ? textHeight(*block.table, width, least)
+                                  : linesHeight(block.paragraph, width);
+    };
+    for (const Placement& p : layout.cells) {
+        double height = 0;
+        if (p.cell)
+            add(p, p.cell, height);
+        for (const Cell* joined : p.joined)
+            add(p, joined, height);
+        double& row = rows[static_cast<size_t>(p.row)];
+        row = std::max(row, height);
+    }
+    double total = 0;
+    for (const double row : rows)
+        total += row;
+    return total;
+}
+
 } // namespace
 
 void DocumentBuilder::keepEmptyLineAfter(QTextTable& table, const Paragraph& p) {
@@ -199,6 +276,7 @@ constexpr qint64 layoutPasses(int depth) {
 
 void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement, int depth,
                                  double room) {
+    ++cells_;
     Flow flow;
     bool cellStart = true;
     const auto cells = {std::span<const Cell* const>(&placement.cell, placement.cell ? 1 : 0),
@@ -222,6 +300,7 @@ void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement
                 }
                 cellStart = false;
             }
+    --cells_;
 }
 
 void DocumentBuilder::insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table,
@@ -362,22 +441,10 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
                                   double room) {
     if (table.rows.empty())
         return;
-    Layout layout = layoutTable(table);
+    Layout layout = fittedLayout(table, room, leastColumn_);
     const int columns = static_cast<int>(layout.widths.size());
     const int rows = static_cast<int>(table.rows.size());
     ++depth;
-
-    // A nested table wider than its cell would widen the cell's column, and Qt would lay the
-    // outer table out once more to fit it: it is narrowed to its cell instead.
-    double total = std::max(layout.left, 0.0);
-    for (const double w : layout.widths)
-        total += w;
-    if (room > 0 && total > room) {
-        const double scale = room / total;
-        for (double& w : layout.widths)
-            w = std::max(1.0, w * scale);
-        layout.left *= scale;
-    }
     QList<QTextLength> widths;
     for (const double w : layout.widths)
         widths.append(QTextLength(QTextLength::FixedLength, w));
@@ -460,7 +527,15 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
 
 void DocumentBuilder::table(const Table& table) {
     box_.reset();
+    // A table whose text would be too tall for what the document's height may hold (a column a
+    // few pixels wide with a long text makes a line of each letter) gets its narrow columns
+    // widened until it fits.
+    leastColumn_ = 0;
+    while (!height_.tableText(textHeight(table, 0, leastColumn_)) &&
+           leastColumn_ < kWidestLeastColumn)
+        leastColumn_ = std::max(8.0, 2 * leastColumn_);
     insertTable(cursor_, flow_, table);
+    leastColumn_ = 0;
 }
 
 } // namespace karnowex::rtf
