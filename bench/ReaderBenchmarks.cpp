@@ -211,6 +211,23 @@ std::string hostileDocument(const std::string& name) {
                std::string(10'000, 'w') +
                "\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\pard\\intbl\\itap1 "
                "\\cell\\row\\pard tail\\par}";
+    // Text lines in the height bound: a column a pixel wide with 40,000 short words, and one
+    // paragraph as long; a vertical merge of 2,000 rows, each with its text.
+    if (name == "narrow_column_words")
+        return "{\\rtf1 \\trowd\\cellx15\\cellx3000\\pard\\intbl\\sl-700\\slmult0 " +
+               repeat("ab ", 40'000) + "\\cell b\\cell\\row\\pard tail\\par}";
+    if (name == "long_paragraph")
+        return "{\\rtf1 \\sl-700\\slmult0 " + repeat("ab ", 40'000) + "\\par tail\\par}";
+    if (name == "long_vertical_merge") {
+        std::string rows;
+        for (int r = 0; r < 2000; ++r) {
+            const char* merge = r == 0 ? "\\clvmgf" : "\\clvmrg";
+            rows += std::string("\\trowd") + merge + "\\cellx1000" + merge +
+                    "\\cellx2000\\cellx3000\\pard\\intbl merged " + std::to_string(r) +
+                    "\\cell m\\cell row\\cell\\row\n";
+        }
+        return "{\\rtf1 " + rows + "}";
+    }
     return {};
 }
 
@@ -331,6 +348,11 @@ BENCHMARK_CAPTURE(hostile, tall_pictures, "tall_pictures")->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(hostile, huge_letters_narrow_cell, "huge_letters_narrow_cell")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, long_word_nested_cell, "long_word_nested_cell")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, narrow_column_words, "narrow_column_words")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, long_paragraph, "long_paragraph")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, long_vertical_merge, "long_vertical_merge")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(buildParagraphs)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(insertParagraphsAlone)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);

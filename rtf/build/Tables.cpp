@@ -23,7 +23,13 @@ struct Placement {
     const RowDef* rowDef = nullptr;
     // Cells merged into this one that hold text: shown after its own, as Word joins them.
     std::vector<const Cell*> joined;
+    // A long vertical merge is made of parts of at most kMergeRows rows, each holding its own
+    // rows' text, with no border between them: Qt lays a cell spanning n rows out in time that
+    // grows with n times its text.
+    bool mergedAbove = false, mergedBelow = false;
 };
+
+constexpr int kMergeRows = DocumentBuilder::kRowsPerPiece;
 
 struct Layout {
     std::vector<double> widths; // pixels per grid column
@@ -124,9 +130,25 @@ Layout layoutTable(const Table& table) {
             if (def && def->verticalMerged && openAbove[static_cast<size_t>(start)] >= 0) {
                 Placement& p =
                     layout.cells[static_cast<size_t>(openAbove[static_cast<size_t>(start)])];
-                if (p.row + p.rowSpan == static_cast<int>(r)) {
+                if (p.row + p.rowSpan == static_cast<int>(r) && p.rowSpan < kMergeRows) {
                     ++p.rowSpan;
                     join(p, cell);
+                    continue;
+                }
+                if (p.row + p.rowSpan == static_cast<int>(r)) {
+                    p.mergedBelow = true;
+                    Placement part;
+                    part.row = static_cast<int>(r);
+                    part.column = p.column;
+                    part.columnSpan = p.columnSpan;
+                    part.def = p.def;
+                    part.rowDef = p.rowDef;
+                    part.mergedAbove = true;
+                    join(part, cell);
+                    layout.cells.push_back(std::move(part));
+                    const int added = static_cast<int>(layout.cells.size()) - 1;
+                    for (int c = start; c < end; ++c)
+                        openAbove[static_cast<size_t>(c)] = added;
                     continue;
                 }
             }
@@ -348,9 +370,10 @@ CellLook cellLook(const Placement& p, int rows, int columns, bool continues) {
     const auto pick = [](const Border& own, const Border& row) -> const Border& {
         return own.style != 0 ? own : row;
     };
-    if (!continues)
+    if (!continues && !p.mergedAbove)
         look.top = pick(d.top, p.row == 0 ? r.top : r.horizontal);
-    look.bottom = pick(d.bottom, p.row + p.rowSpan >= rows ? r.bottom : r.horizontal);
+    if (!p.mergedBelow)
+        look.bottom = pick(d.bottom, p.row + p.rowSpan >= rows ? r.bottom : r.horizontal);
     look.left = pick(d.left, p.column == 0 ? r.left_ : r.vertical);
     look.right = pick(d.right_, p.column + p.columnSpan >= columns ? r.right : r.vertical);
     return look;

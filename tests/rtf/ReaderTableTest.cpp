@@ -391,5 +391,42 @@ TEST(Tables, PiecesNeverCutAVerticalMerge) {
     EXPECT_EQ(tables[0]->cellAt(DocumentBuilder::kRowsPerPiece - 2, 0).rowSpan(), 6);
 }
 
+// A vertical merge longer than a piece is made of parts of at most a piece's rows, each holding
+// its own rows' text, with a border only at the merge's top and bottom.
+TEST(Tables, ALongVerticalMergeIsMadeOfBoundedParts) {
+    const int rows = 3 * DocumentBuilder::kRowsPerPiece + 3;
+    const char* borders = R"(\clbrdrt\brdrs\brdrw10\clbrdrb\brdrs\brdrw10)";
+    std::string rtf = "{\\rtf1 ";
+    for (int r = 0; r < rows; ++r)
+        rtf += row((r == 0 ? R"(\clvmgf)" : R"(\clvmrg)") + std::string(borders) +
+                       R"(\cellx1500\cellx3000)",
+                   {"m" + std::to_string(r), "x"});
+    const auto document = build(rtf + "}");
+    QString merged;
+    std::vector<std::pair<double, double>> seams; // top and bottom border of each part
+    for (QTextTable* t : tablesOf(*document))
+        for (int r = 0; r < t->rows(); ++r) {
+            const QTextTableCell cell = t->cellAt(r, 0);
+            if (cell.row() != r)
+                continue;
+            EXPECT_LE(cell.rowSpan(), DocumentBuilder::kRowsPerPiece);
+            merged += (merged.isEmpty() ? QString() : QString(QChar::ParagraphSeparator)) +
+                      cellText(t, r, 0);
+            const auto format = cell.format().toTableCellFormat();
+            seams.emplace_back(format.topBorder(), format.bottomBorder());
+        }
+    QString expected;
+    for (int r = 0; r < rows; ++r)
+        expected += (r ? QString(QChar::ParagraphSeparator) : QString()) + QString("m%1").arg(r);
+    EXPECT_EQ(merged, expected);
+    ASSERT_GE(seams.size(), 4u);
+    EXPECT_GT(seams.front().first, 0);
+    EXPECT_GT(seams.back().second, 0);
+    EXPECT_EQ(seams.front().second, 0);
+    for (size_t i = 1; i + 1 < seams.size(); ++i)
+        EXPECT_EQ(seams[i], std::make_pair(0.0, 0.0)) << i;
+    EXPECT_EQ(seams.back().first, 0);
+}
+
 } // namespace
 } // namespace karnowex::rtf::test
