@@ -218,6 +218,9 @@ std::string hostileDocument(const std::string& name) {
                repeat("ab ", 40'000) + "\\cell b\\cell\\row\\pard tail\\par}";
     if (name == "long_paragraph")
         return "{\\rtf1 \\sl-700\\slmult0 " + repeat("ab ", 40'000) + "\\par tail\\par}";
+    // A paragraph of many runs, cut into blocks between its words.
+    if (name == "many_runs_paragraph")
+        return "{\\rtf1 " + repeat("wo{\\b r}d ", 100'000) + "\\par tail\\par}";
     if (name == "long_vertical_merge") {
         std::string rows;
         for (int r = 0; r < 2000; ++r) {
@@ -352,6 +355,8 @@ BENCHMARK_CAPTURE(hostile, long_word_nested_cell, "long_word_nested_cell")
 BENCHMARK_CAPTURE(hostile, narrow_column_words, "narrow_column_words")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, long_paragraph, "long_paragraph")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, many_runs_paragraph, "many_runs_paragraph")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, long_vertical_merge, "long_vertical_merge")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(buildParagraphs)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -110,6 +110,7 @@ private:
 
     void insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& paragraph,
                          bool cellStart = false);
+    static std::vector<qsizetype> blockCuts(const Paragraph& paragraph);
     // Qt gives an empty block right after a table no height: the table's bottom margin takes
     // the empty paragraph's line instead.
     void keepEmptyLineAfter(QTextTable& table, const Paragraph& paragraph);
