@@ -218,6 +218,17 @@ std::string hostileDocument(const std::string& name) {
                repeat("ab ", 40'000) + "\\cell b\\cell\\row\\pard tail\\par}";
     if (name == "long_paragraph")
         return "{\\rtf1 \\sl-700\\slmult0 " + repeat("ab ", 40'000) + "\\par tail\\par}";
+    // 2,000 rows whose edges stand a few twips apart, lined up on one grid, in double borders.
+    if (name == "edges_apart_double_borders") {
+        std::string rows;
+        for (int r = 0; r < 2000; ++r) {
+            const std::string off = r % 2 ? "7" : "0";
+            rows += "\\trowd\\clbrdrb\\brdrdb\\brdrw10\\cellx150" + off +
+                    "\\clbrdrb\\brdrdb\\brdrw10\\cellx450" + off +
+                    "\\pard\\intbl a\\cell b\\cell\\row\n";
+        }
+        return "{\\rtf1 " + rows + "}";
+    }
     // A paragraph of many runs, cut into blocks between its words.
     if (name == "many_runs_paragraph")
         return "{\\rtf1 " + repeat("wo{\\b r}d ", 100'000) + "\\par tail\\par}";
@@ -355,6 +366,8 @@ BENCHMARK_CAPTURE(hostile, long_word_nested_cell, "long_word_nested_cell")
 BENCHMARK_CAPTURE(hostile, narrow_column_words, "narrow_column_words")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, long_paragraph, "long_paragraph")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, edges_apart_double_borders, "edges_apart_double_borders")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, many_runs_paragraph, "many_runs_paragraph")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, long_vertical_merge, "long_vertical_merge")

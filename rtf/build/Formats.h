@@ -44,6 +44,9 @@ QColor shade(int32_t background, int32_t foreground, int32_t shading,
 void setBorders(QTextTableCellFormat& cf, const Border* top, const Border& left,
                 const Border& bottom, const Border& right, const std::vector<QColor>& colours);
 
+// The width in pixels a border is drawn at, 0 when it is not drawn.
+double shownWidth(const Border& b);
+
 // Whether a paragraph has a border to draw (and goes into a box, Boxes.cpp).
 bool hasBorders(const ParaProps& p);
 

@@ -51,6 +51,37 @@ void join(Placement& into, const Cell* cell) {
         into.joined.push_back(cell);
 }
 
+// Edges closer than this (less than a pixel) are one edge: a word processor's rows often
+// differ by a few twips where they were meant to line up, and a column between them would be
+// at least a pixel wide and move the lines of the rows beside it.
+constexpr int32_t kSameEdge = 15; // twips
+
+// The grid's edges from every row's (sorted, with repeats): edges less than kSameEdge from the
+// first of a group are one, where most rows have it.
+std::vector<int32_t> lineUp(const std::vector<int32_t>& sorted) {
+    std::vector<int32_t> out;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t end = i;
+        while (end < sorted.size() && sorted[end] - sorted[i] < kSameEdge)
+            ++end;
+        int32_t most = sorted[i];
+        size_t mostCount = 0;
+        for (size_t j = i; j < end;) {
+            size_t k = j;
+            while (k < end && sorted[k] == sorted[j])
+                ++k;
+            if (k - j > mostCount) {
+                most = sorted[j];
+                mostCount = k - j;
+            }
+            j = k;
+        }
+        out.push_back(most);
+        i = end;
+    }
+    return out;
+}
+
 // The grid is every cell edge of every row, so rows with different column boundaries line up
 // as the word processor drew them. Too many edges (a hostile \cellx list) are snapped to a
 // coarser grid rather than making thousands of columns.
@@ -75,7 +106,7 @@ Layout layoutTable(const Table& table) {
         }
     }
     std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    edges = lineUp(edges);
     if (edges.size() > static_cast<size_t>(kMaxColumns) + 1) {
         const double unit =
             std::max(1.0, (edges.back() - edges.front()) / static_cast<double>(kMaxColumns));
@@ -379,11 +410,6 @@ CellLook cellLook(const Placement& p, int rows, int columns, bool continues) {
     return look;
 }
 
-// What a border takes of a cell's width.
-double borderWidth(const Border& b) {
-    return b.style == 0 || b.width <= 0 ? 0 : std::max(1.0, px(b.width));
-}
-
 } // namespace
 
 // Qt has no row heights: a row that must be at least \trrh high gets the missing height as
@@ -522,7 +548,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
             width -= look.padding[Padding::Left] + look.padding[Padding::Right];
             if (p.rowDef && p.rowDef->height != 0 && p.rowSpan == 1 && p.cell && p.joined.empty())
                 fillRowHeight(look, p, width);
-            inside[i - next] = width - borderWidth(look.left) - borderWidth(look.right);
+            inside[i - next] = width - shownWidth(look.left) - shownWidth(look.right);
             t->cellAt(p.row - start, p.column).setFormat(cellFormat(look));
         }
         for (size_t i = next; i < last; ++i) {

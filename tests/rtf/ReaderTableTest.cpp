@@ -8,6 +8,8 @@
 #include "rtf/build/WordBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
@@ -58,6 +60,38 @@ TEST(Tables, RowsWithDifferentEdgesShareOneGrid) {
     EXPECT_EQ(t->columns(), 2);
     EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
     EXPECT_EQ(cellText(t, 1, 1), "r");
+}
+
+// Edges less than a pixel apart are one: a header whose edges stand a few twips off the data
+// rows' gets no columns of its own, and its lines stand where most rows have theirs.
+TEST(Tables, EdgesAFewTwipsApartLineUp) {
+    struct Case {
+        const char* name;
+        std::string rows;
+        int columns;
+        std::vector<double> widths; // pixels
+    };
+    const Case cases[] = {
+        {"header off by 6 and 11 twips",
+         row(R"(\cellx1506\cellx4511)", {"h1", "h2"}) + row(R"(\cellx1500\cellx4500)", {"a", "b"}) +
+             row(R"(\cellx1500\cellx4500)", {"c", "d"}),
+         2,
+         {100, 200}},
+        {"a pixel apart stays two edges",
+         row(R"(\cellx1515\cellx4500)", {"h1", "h2"}) + row(R"(\cellx1500\cellx4500)", {"a", "b"}),
+         3,
+         {100, 1, 199}},
+    };
+    for (const Case& c : cases) {
+        const auto document = build("{\\rtf1 " + c.rows + "}");
+        QTextTable* t = tablesOf(*document).at(0);
+        EXPECT_EQ(t->columns(), c.columns) << c.name;
+        std::vector<double> widths;
+        for (const QTextLength& w : t->format().columnWidthConstraints())
+            widths.push_back(w.rawValue());
+        EXPECT_EQ(widths, c.widths) << c.name;
+        EXPECT_EQ(cellText(t, 0, t->columns() - 1), "h2") << c.name;
+    }
 }
 
 TEST(Tables, HorizontalAndVerticalMerges) {
@@ -130,6 +164,30 @@ TEST(Tables, BordersAndShading) {
     EXPECT_EQ(f.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Double);
     EXPECT_EQ(f.leftBorder(), 0);
     EXPECT_EQ(f.background().color(), QColor(200, 200, 200));
+}
+
+// A double border is drawn as two lines with a gap between them, in a cell as around a
+// paragraph, however thin its width: down a column of pixels through the bottom border, dark,
+// light, dark.
+TEST(Tables, DoubleBordersAreTwoLinesWithAGap) {
+    const char* cell = R"(\clbrdrb\brdrdb\brdrw10\cellx3000)";
+    const char* box = R"(\pard\brdrb\brdrdb\brdrw10 boxed\par)";
+    for (const std::string& rtf : {row(cell, {"x"}), std::string(box)}) {
+        const auto document = build("{\\rtf1 " + rtf + "}");
+        document->setTextWidth(400);
+        QImage image(400, 120, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            document->drawContents(&painter, QRectF(0, 0, 400, 120));
+        }
+        std::string column; // 'x' dark, '.' light, down x = 100 below the text
+        for (int y = 0; y < image.height(); ++y)
+            column += qGray(image.pixel(100, y)) < 128 ? 'x' : '.';
+        const auto first = column.find('x');
+        ASSERT_NE(first, std::string::npos) << rtf;
+        EXPECT_EQ(column.substr(first, 3), "x.x") << rtf << ": " << column;
+    }
 }
 
 TEST(Tables, CellsWithoutBordersTakeTheRows) {
