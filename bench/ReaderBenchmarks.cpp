@@ -8,6 +8,7 @@
 #include "bench/FloorTokenizer.h"
 
 #include "rtf/Loader.h"
+#include "rtf/build/TextWithGrid.h"
 #include "rtf/read/Tokenizer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -117,7 +118,8 @@ void tokenizeAndBuild(benchmark::State& state, const char* name) {
         reportBytes(state, chapter);
 }
 
-// What `rtfdump` does: read the file, tokenize, build the viewer's document, take its plain text.
+// What `rtfdump` does: read the file, tokenize, build the viewer's document, take its plain text
+// (tables a row a line).
 void rtfdump(benchmark::State& state, const char* name) {
     const Chapter& chapter = bench::chapter(name);
     qsizetype characters = 0;
@@ -130,7 +132,7 @@ void rtfdump(benchmark::State& state, const char* name) {
         file.open(QIODevice::ReadOnly);
         const QByteArray bytes = file.readAll();
         rtf::load(QByteArrayView(bytes), *document);
-        const QString text = document->toPlainText();
+        const QString text = rtf::textWithGrid(*document);
         benchmark::DoNotOptimize(text.constData());
         characters = document->characterCount();
     }
