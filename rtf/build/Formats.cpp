@@ -85,6 +85,16 @@ bool hasBorders(const ParaProps& p) {
            shown(p.borderRight);
 }
 
+QTextTableFormat collapsedTableFormat() {
+    QTextTableFormat tf;
+    tf.setBorder(0);
+    tf.setBorderCollapse(true);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(0);
+    tf.setMargin(0);
+    return tf;
+}
+
 double shownWidth(const Border& b) {
     if (b.style == 0 || b.width <= 0)
         return 0;

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QTextTableCellFormat>
+#include <QTextTableFormat>
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -46,6 +47,10 @@ void setBorders(QTextTableCellFormat& cf, const Border* top, const Border& left,
 
 // The width in pixels a border is drawn at, 0 when it is not drawn.
 double shownWidth(const Border& b);
+
+// A table of the builder's: no border, spacing, padding or margin of its own; its cells draw
+// their borders, collapsed where two meet.
+QTextTableFormat collapsedTableFormat();
 
 // Whether a paragraph has a border to draw (and goes into a box, Boxes.cpp).
 bool hasBorders(const ParaProps& p);

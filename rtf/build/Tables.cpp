@@ -515,12 +515,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
             if (furthest > stop && stop - start < 10 * kRowsPerPiece)
                 stop = std::min(furthest, rows);
         }
-        QTextTableFormat tf;
-        tf.setBorder(0);
-        tf.setBorderCollapse(true);
-        tf.setCellSpacing(0);
-        tf.setCellPadding(0);
-        tf.setMargin(0);
+        QTextTableFormat tf = collapsedTableFormat();
         tf.setColumnWidthConstraints(widths);
         tf.setAlignment(qtAlignment(table.rows[static_cast<size_t>(start)].def.alignment));
         // A table may stand out into the page's margin (Word's \trleft-108 puts the text of the
