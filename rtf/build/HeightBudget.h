@@ -6,7 +6,7 @@ namespace karnowex::rtf {
 
 // What a document may add to its laid-out height beyond its lines of text: pictures, the lines
 // that a picture makes as tall as itself, space around paragraphs and rows, tall line spacing,
-// huge letters.
+// huge letters; and, on their own account, the lines of tables' text.
 // Qt's layout works in fixed point and stops making progress once a tall line crosses 8,388,607
 // pixels; each of these is capped on its own (20,000 px a picture, 22 inches a space), but
 // thousands of them add up, so their sum is bounded here, well below that limit at the largest
@@ -41,8 +41,9 @@ public:
     // lays out in one document.
     bool tableText(double height);
     static constexpr double kTableText = 500'000;
-    // What one paragraph may be tall at most with a letter on each line, as in the narrowest
-    // window at the largest zoom. What the viewer lays out at once holds at most as much.
+    // How tall one paragraph of the body may be at a letter a line, as in the narrowest window
+    // at the largest zoom: the viewer lays a chapter out in pieces cut between paragraphs, and
+    // no cut makes one paragraph smaller. A longer one is shown in smaller letters and lines.
     static constexpr double kParagraph = 800'000;
 
     double spent() const { return spent_; }
