@@ -1,6 +1,6 @@
 #include "bench/FloorTokenizer.h"
 
-#include "rtf/Tokenizer.h"
+#include "rtf/read/Tokenizer.h"
 
 #include <array>
 #include <cstring>

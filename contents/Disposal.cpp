@@ -1,6 +1,6 @@
 #include "contents/Disposal.h"
 
-#include "rtf/PictureDocument.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QCoreApplication>
 #include <QTextDocument>

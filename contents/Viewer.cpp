@@ -5,7 +5,7 @@
 #include "contents/Links.h"
 #include "contents/Reveal.h"
 #include "rtf/Loader.h"
-#include "rtf/PictureDocument.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -329,8 +329,8 @@ QString Viewer::linkAt(const QPoint& point) const {
 
 void Viewer::mousePressEvent(QMouseEvent* event) {
     cancelPending();
-    pressedLink_ = event->button() == Qt::LeftButton ? linkAt(event->position().toPoint())
-                                                     : QString();
+    pressedLink_ =
+        event->button() == Qt::LeftButton ? linkAt(event->position().toPoint()) : QString();
     QTextEdit::mousePressEvent(event);
 }
 

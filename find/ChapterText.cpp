@@ -2,8 +2,8 @@
 
 #include "rtf/Loader.h"
 #include "rtf/Model.h"
-#include "rtf/PlainText.h"
-#include "rtf/Reader.h"
+#include "rtf/build/PlainText.h"
+#include "rtf/read/Reader.h"
 
 #include <QTextDocument>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "find/Zoom.h"
 
 #include "contents/Viewer.h"
-#include "rtf/PictureDocument.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes through the whole viewer path: the reader, the QTextDocument builder, and
-// a layout of the result (laying out pulls the pictures in, so decompression bombs are reached).
+// a layout of the result (laying out pulls the pictures in, so decompression bombs are reached),
+// and its plain text as a copy gives it, which must hold every letter the document holds.
 #include "rtf/Loader.h"
+#include "rtf/build/TextWithGrid.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -16,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort(); // a stream that cannot be read leaves the document empty
     document.setTextWidth(600);
     (void)document.documentLayout()->documentSize();
-    (void)document.toPlainText();
+    const auto letters = [](QString text) {
+        text.remove(u'\n').remove(u'\t').remove(u' ');
+        std::sort(text.begin(), text.end());
+        return text;
+    };
+    if (letters(document.toPlainText()) != letters(karnowex::rtf::textWithGrid(document)))
+        std::abort(); // the copy lost or added a letter
     return 0;
 }

@@ -3,8 +3,8 @@
 // drops is a match the viewer cannot show. The letters are compared as a multiset, since a
 // vertically merged cell's text moves up into the merged cell, ahead of its row's other cells.
 #include "rtf/Loader.h"
-#include "rtf/PictureDocument.h"
-#include "rtf/PlainText.h"
+#include "rtf/build/PlainText.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QString>
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The tokenizer alone, with a listener that checks what the tokenizer promises its listeners.
-#include "rtf/Tokenizer.h"
+#include "rtf/read/Tokenizer.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // the input chooses, narrow cells and all, and paints the first screen, one in the middle and the
 // last. A hang anywhere in Qt's layout or painting of what the reader built shows as a timeout.
 #include "rtf/Loader.h"
-#include "rtf/PictureDocument.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "rtf/Loader.h"
 
 #include "platform/Cp1251.h"
-#include "rtf/DocumentBuilder.h"
-#include "rtf/Reader.h"
+#include "rtf/build/DocumentBuilder.h"
+#include "rtf/read/Reader.h"
 
 #include <QTextDocument>
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "contents/Viewer.h"
 #include "rtf/Loader.h"
-#include "rtf/PictureDocument.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace karnowex;
@@ -109,8 +109,8 @@ TEST_F(Zooming, TheFirstLineShownStaysFirst) {
     const QPoint centre = viewer_.viewport()->rect().center();
     const auto wheel = [&](int delta) {
         QWheelEvent event(centre, viewer_.viewport()->mapToGlobal(centre), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
-                          Qt::NoScrollPhase, false);
+                          QPoint(0, delta), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
         QApplication::sendEvent(viewer_.viewport(), &event);
     };
     const struct {
@@ -118,7 +118,8 @@ TEST_F(Zooming, TheFirstLineShownStaysFirst) {
         std::function<void()> zoom;
     } cases[] = {
         {"Ctrl++", [&] { QTest::keyClick(&viewer_, Qt::Key_Plus, Qt::ControlModifier); }},
-        {"three Ctrl++", [&] {
+        {"three Ctrl++",
+         [&] {
              for (int i = 0; i < 3; ++i)
                  QTest::keyClick(&viewer_, Qt::Key_Plus, Qt::ControlModifier);
          }},

@@ -1,4 +1,4 @@
-#include "rtf/Fields.h"
+#include "rtf/read/Fields.h"
 
 #include <gtest/gtest.h>
 

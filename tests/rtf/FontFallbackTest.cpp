@@ -2,8 +2,8 @@
 // from the font table's family class or \panose.
 #include "RtfTestSupport.h"
 
-#include "rtf/BulletFont.h"
-#include "rtf/FontFallback.h"
+#include "rtf/build/BulletFont.h"
+#include "rtf/build/FontFallback.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>

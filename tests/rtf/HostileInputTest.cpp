@@ -2,16 +2,17 @@
 // around the damage, and finish quickly (the test's time limit is the check for hangs).
 #include "RtfTestSupport.h"
 
-#include "rtf/DocumentBuilder.h"
-#include "rtf/HeightBudget.h"
 #include "rtf/Loader.h"
 #include "rtf/Model.h"
-#include "rtf/PlainText.h"
-#include "rtf/WordBreaks.h"
+#include "rtf/build/DocumentBuilder.h"
+#include "rtf/build/HeightBudget.h"
+#include "rtf/build/PlainText.h"
+#include "rtf/build/WordBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -192,6 +193,44 @@ TEST(HostileStream, HugeParagraphsGoOnInFurtherBlocks) {
               QString("ab").repeated(DocumentBuilder::kMaxBlockRuns));
 }
 
+// A block is cut after a space, so that every word stays whole in one block (find and copy see
+// a block's end as a paragraph's end): a word with a bold letter inside, repeated past the runs'
+// limit, and words past the characters' limit. Only a block without a space is cut at a letter,
+// never between the two halves of one beyond U+FFFF.
+TEST(HostileStream, FurtherBlocksStartBetweenWords) {
+    struct Case {
+        const char* name;
+        std::string body;
+        QString word; // each occurrence stays in one block
+        int occurrences;
+    };
+    const Case cases[] = {
+        {"runs", repeat("wo{\\b r}d ", DocumentBuilder::kMaxBlockRuns), "word",
+         DocumentBuilder::kMaxBlockRuns},
+        {"characters", repeat("abcdefg ", DocumentBuilder::kMaxBlockCharacters / 3), "abcdefg",
+         DocumentBuilder::kMaxBlockCharacters / 3},
+    };
+    for (const Case& c : cases) {
+        const auto document = build("{\\rtf1 " + c.body + "}");
+        EXPECT_GT(document->blockCount(), 1) << c.name;
+        int found = 0;
+        for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+            const QString text = QString(b.text()).remove(WordBreaks::kBreak);
+            EXPECT_TRUE(text.isEmpty() || text.endsWith(u' ')) << c.name;
+            found += static_cast<int>(text.count(c.word));
+        }
+        EXPECT_EQ(found, c.occurrences) << c.name;
+    }
+    // No space at all: a letter beyond U+FFFF stands across the limit.
+    const std::string letters = std::string(DocumentBuilder::kMaxBlockCharacters - 1, 'x') +
+                                "\\u-10179?\\u-8704?" + std::string(100, 'y');
+    const auto document = build("{\\rtf1 " + letters + "}");
+    ASSERT_EQ(document->blockCount(), 2);
+    EXPECT_FALSE(document->begin().text().back().isHighSurrogate());
+    EXPECT_EQ(document->toPlainText().remove(u'\n').remove(WordBreaks::kBreak).size(),
+              DocumentBuilder::kMaxBlockCharacters + 101);
+}
+
 // A run of empty paragraphs is cut short: millions of them would cost the viewer a block each.
 TEST(HostileStream, LongRunsOfEmptyParagraphsAreCut) {
     const auto document = build("{\\rtf1 a" + repeat("\\par ", 5000) + "b}");
@@ -206,7 +245,8 @@ TEST(HostileStream, HeightStaysBelowTheLayoutsLimitAtAnyZoom) {
     constexpr double kQtLimit = 8'388'607;
     constexpr double kLargestZoom = 4;
     const std::string tallPicture = "{\\pict\\pngblip\\picw10\\pich10\\picwgoal300000"
-                                    "\\pichgoal300000 " + pngHex(1, 1) + "}";
+                                    "\\pichgoal300000 " +
+                                    pngHex(1, 1) + "}";
     const std::string narrowCell = "\\trowd\\cellx700\\pard\\intbl ";
     const struct {
         const char* name;
@@ -222,7 +262,8 @@ TEST(HostileStream, HeightStaysBelowTheLayoutsLimitAtAnyZoom) {
         {"words and spaces beside a tall picture",
          repeat(narrowCell + repeat("ab ", 400) + tallPicture + "\\cell\\row ", 40)},
         {"huge letters in a narrow cell",
-         repeat(narrowCell + "\\fs3276 " + repeat(std::string(100, 'w') + " ", 20) + "\\cell\\row ", 3)},
+         repeat(narrowCell + "\\fs3276 " + repeat(std::string(100, 'w') + " ", 20) + "\\cell\\row ",
+                3)},
     };
     for (const auto& c : cases) {
         const auto document = build("{\\rtf1 " + c.rtf + "\\pard tail\\par}");
@@ -248,15 +289,17 @@ TEST(HostileStream, LongWordsGetPlacesToBreak) {
     for (const auto& c : cases) {
         const std::string word(static_cast<size_t>(c.letters), 'w');
         for (const std::string& rtf :
-             {"{\\rtf1 " + word + "}", "{\\rtf1 {\\b " + word.substr(0, 7) + "}" + word.substr(7) + "}",
+             {"{\\rtf1 " + word + "}",
+              "{\\rtf1 {\\b " + word.substr(0, 7) + "}" + word.substr(7) + "}",
               "{\\rtf1 \\trowd\\cellx300\\pard\\intbl " + word + "\\cell\\row}"}) {
             const QString text = build(rtf)->toPlainText();
             EXPECT_EQ(text.count(WordBreaks::kBreak), c.breaks) << rtf.substr(0, 40);
-            EXPECT_TRUE(QString(text).remove(WordBreaks::kBreak).contains(QString::fromStdString(word)));
+            EXPECT_TRUE(
+                QString(text).remove(WordBreaks::kBreak).contains(QString::fromStdString(word)));
         }
     }
-    EXPECT_EQ(build("{\\rtf1 " + repeat("abc ", 1000) + "}")->toPlainText().count(WordBreaks::kBreak),
-              0);
+    EXPECT_EQ(
+        build("{\\rtf1 " + repeat("abc ", 1000) + "}")->toPlainText().count(WordBreaks::kBreak), 0);
     // Japanese breaks between its letters anyway: a long run of kana and kanji keeps its text.
     EXPECT_EQ(build("{\\rtf1 " + repeat("\\u12354?\\u28450?", 200) + "}")
                   ->toPlainText()

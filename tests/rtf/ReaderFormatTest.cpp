@@ -1,7 +1,7 @@
 // Character and paragraph formats as the built document carries them, and styles.
 #include "RtfTestSupport.h"
 
-#include "rtf/BulletFont.h"
+#include "rtf/build/BulletFont.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>

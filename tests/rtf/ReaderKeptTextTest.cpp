@@ -3,7 +3,7 @@
 // overrides, unmarked destinations. Each row is a few lines of RTF and the document's plain text.
 #include "RtfTestSupport.h"
 
-#include "rtf/PlainText.h"
+#include "rtf/build/PlainText.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -146,12 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
             R"(\pard\ls1 five\par\pard\ls1 six\par\pard\ls2 dot\par\pard\ls3 one\par})",
             "5.\tfive\n6.\tsix\n•\tdot\n1.\tone"},
         // Labels whose length, number and end are \u characters, as some writers save them.
-        KeptCase{"list_labels_in_unicode_escapes",
-                 R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0\levelstartat1)"
-                 R"({\leveltext\u2 ?\u0 ?.\u59 ?}}{\listlevel\levelnfc23{\leveltext\u1 ?\u8226 ?;}})"
-                 R"(\listid7}}{\*\listoverridetable{\listoverride\listid7\ls1}})"
-                 R"(\pard\ls1 one\par\pard\ls1\ilvl1 dot\par\pard\ls1 two\par})",
-                 "1.\tone\n•\tdot\n2.\ttwo"},
+        KeptCase{
+            "list_labels_in_unicode_escapes",
+            R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0\levelstartat1)"
+            R"({\leveltext\u2 ?\u0 ?.\u59 ?}}{\listlevel\levelnfc23{\leveltext\u1 ?\u8226 ?;}})"
+            R"(\listid7}}{\*\listoverridetable{\listoverride\listid7\ls1}})"
+            R"(\pard\ls1 one\par\pard\ls1\ilvl1 dot\par\pard\ls1 two\par})",
+            "1.\tone\n•\tdot\n2.\ttwo"},
         KeptCase{"text_box_in_list_item",
                  R"({\rtf1)" KARNOWEX_LIST_TABLE
                  R"({\*\listoverridetable{\listoverride\listid7\ls1}}{\listtext 1.\tab}\pard\ls1)"

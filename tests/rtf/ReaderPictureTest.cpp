@@ -4,16 +4,16 @@
 #include "RtfTestSupport.h"
 
 #include "rtf/Loader.h"
-#include "rtf/PictureDocument.h"
+#include "rtf/pictures/PictureDocument.h"
 #include "tests/metafile/MetafileBuilder.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QTextDocument>
-#include <gtest/gtest.h>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace karnowex::rtf::test {
@@ -168,9 +168,9 @@ TEST(Pictures, HexDecodesTheSameHoweverItIsWritten) {
         const auto document = build("{\\rtf1 {\\pict\\pngblip " + variant + "}}");
         const auto images = imagesOf(*document);
         ASSERT_EQ(images.size(), 1u);
-        EXPECT_EQ(document->resource(QTextDocument::ImageResource, QUrl(images[0].name()))
-                      .toByteArray(),
-                  png)
+        EXPECT_EQ(
+            document->resource(QTextDocument::ImageResource, QUrl(images[0].name())).toByteArray(),
+            png)
             << variant.substr(0, 40);
     }
 }
@@ -231,8 +231,12 @@ TEST(Pictures, MetafileWithoutGoalUsesHundredthsOfAMillimetre) {
 std::string halfRedWmfHex() {
     using metafile::test::Wmf;
     Wmf wmf;
-    wmf.window(0, 0, 100, 100).pen(Qt::black, 0, 5).brush(QColor(255, 0, 0)).words(0x012D, {0})
-        .words(0x012D, {1}).rectangle(0, 0, 50, 100);
+    wmf.window(0, 0, 100, 100)
+        .pen(Qt::black, 0, 5)
+        .brush(QColor(255, 0, 0))
+        .words(0x012D, {0})
+        .words(0x012D, {1})
+        .rectangle(0, 0, 50, 100);
     return wmf.bytes().toHex().toStdString();
 }
 
@@ -253,11 +257,13 @@ TEST(Pictures, PictureDocumentDrawsMetafilesAtTheirShownSize) {
         std::string rtf;
     };
     const Case cases[] = {
-        {"wmetafile8", R"({\rtf1 {\pict\wmetafile8\picwgoal3000\pichgoal1500 )" + halfRedWmfHex() + "}}"},
+        {"wmetafile8",
+         R"({\rtf1 {\pict\wmetafile8\picwgoal3000\pichgoal1500 )" + halfRedWmfHex() + "}}"},
         {"emfblip", R"({\rtf1 {\pict\emfblip\picwgoal3000\pichgoal1500 )" + halfRedEmfHex() + "}}"},
         {"emfblip beside its wmetafile8",
          R"({\rtf1 {\*\shppict{\pict\emfblip\picwgoal3000\pichgoal1500 )" + halfRedEmfHex() +
-             R"(}}{\nonshppict{\pict\wmetafile8\picwgoal3000\pichgoal1500 )" + halfRedWmfHex() + "}}}"},
+             R"(}}{\nonshppict{\pict\wmetafile8\picwgoal3000\pichgoal1500 )" + halfRedWmfHex() +
+             "}}}"},
     };
     for (const Case& c : cases) {
         PictureDocument document;
@@ -297,7 +303,8 @@ TEST(Pictures, UnreadableMetafileKeepsItsFrame) {
     PictureDocument document;
     // A header that claims to be a Windows metafile of version 9, and a bare record type.
     const std::string rtf = R"({\rtf1 {\pict\wmetafile8\picwgoal1500\pichgoal1500 )"
-                            "010009000009" R"(} and {\pict\emfblip\picwgoal1500\pichgoal1500 01000000}})";
+                            "010009000009"
+                            R"(} and {\pict\emfblip\picwgoal1500\pichgoal1500 01000000}})";
     load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
     const auto images = imagesOf(document);
     ASSERT_EQ(images.size(), 2u);

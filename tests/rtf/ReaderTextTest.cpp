@@ -2,7 +2,7 @@
 // fields, lists and footnotes. Each row is a few lines of RTF and the document's plain text.
 #include "RtfTestSupport.h"
 
-#include "rtf/PlainText.h"
+#include "rtf/build/PlainText.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "rtf/Tokenizer.h"
+#include "rtf/read/Tokenizer.h"
 
 #include <gtest/gtest.h>
 #include <string>

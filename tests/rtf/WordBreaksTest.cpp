@@ -2,7 +2,7 @@
 // into runs, and the word an object follows is counted letter for letter: most text is checked
 // many characters at a time, so long words hidden among short ones, words carried over from
 // the run before and the last word of a run are the cases where a shortcut would go wrong.
-#include "rtf/WordBreaks.h"
+#include "rtf/build/WordBreaks.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -47,7 +47,10 @@ TEST(WordBreaks, GoWhereAWordGrowsTooLongAndCountTheLastWord) {
          {"ab " + times(w, 2 * kMax + 44)},
          "ab " + times(w, kMax) + "|" + times(w, kMax) + "|" + times(w, 44),
          4 + 44},
-        {"a long word right after a space", {" " + times(w, kMax + 1)}, " " + times(w, kMax) + "|w", 4 + 1},
+        {"a long word right after a space",
+         {" " + times(w, kMax + 1)},
+         " " + times(w, kMax) + "|w",
+         4 + 1},
         {"a short word carried into the next run", {"ab cd", "ef"}, "ab cdef", 4 + 4},
         {"a word carried into the next run",
          {times(w, 100), times(w, 100)},
@@ -67,7 +70,10 @@ TEST(WordBreaks, GoWhereAWordGrowsTooLongAndCountTheLastWord) {
          times(w, kMax - 1) + smile + "|w",
          4 + 1},
         {"kanji break around themselves", {times(kanji, 300)}, times(kanji, 300), 4 + 1},
-        {"letters after kanji", {"ab " + kanji + kanji + "cd"}, "ab " + kanji + kanji + "cd", 4 + 3},
+        {"letters after kanji",
+         {"ab " + kanji + kanji + "cd"},
+         "ab " + kanji + kanji + "cd",
+         4 + 3},
         {"letters after kanji grow too long",
          {words + kanji + times(w, kMax) + words},
          words + kanji + times(w, kMax - 1) + "|" + times(w, 1) + words,

@@ -1,6 +1,6 @@
 #include "DocumentStats.h"
 
-#include "rtf/PictureDocument.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QElapsedTimer>
 #include <QTextBlock>

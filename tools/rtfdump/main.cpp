@@ -5,8 +5,9 @@
 // phase. Runs without a display.
 
 #include "DocumentStats.h"
-#include "rtf/PictureDocument.h"
 #include "rtf/Loader.h"
+#include "rtf/build/TextWithGrid.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
 
     switch (mode) {
     case Mode::Text:
-        print(document.toPlainText());
+        print(karnowex::rtf::textWithGrid(document));
         // Taking a chapter's document apart block by block costs a tenth of the run; the
         // process ends here, and the system frees its memory at once.
         std::fflush(stdout);

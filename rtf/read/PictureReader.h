@@ -1,0 +1,33 @@
+#pragma once
+
+// Pictures (\pict): their kind, size and data, hex or \bin, handed on as one picture span.
+
+#include "rtf/read/ControlWords.h"
+#include "rtf/read/ReaderState.h"
+
+#include <memory>
+#include <string_view>
+
+namespace karnowex::rtf {
+
+class PictureReader {
+public:
+    PictureReader();
+    ~PictureReader();
+    PictureReader(const PictureReader&) = delete;
+    PictureReader& operator=(const PictureReader&) = delete;
+
+    // \pict and the words inside it.
+    void apply(Word word, int32_t value, GroupState& s);
+    // The picture's data as hex digits, or as the bytes of \binN.
+    void hex(std::string_view bytes);
+    void binary(std::string_view bytes);
+    // The \pict group closes: the picture joins the paragraph the outer group writes to.
+    void end(const GroupState& outer, Resources& resources, Paragraph& target);
+
+private:
+    struct Reading;
+    std::unique_ptr<Reading> picture_;
+};
+
+} // namespace karnowex::rtf

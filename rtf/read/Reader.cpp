@@ -1,0 +1,1222 @@
+#include "rtf/read/Reader.h"
+
+#include "rtf/Builder.h"
+#include "rtf/Model.h"
+#include "rtf/read/CodePages.h"
+#include "rtf/read/ControlWords.h"
+#include "rtf/read/FieldReader.h"
+#include "rtf/read/FontTableReader.h"
+#include "rtf/read/FootnoteReader.h"
+#include "rtf/read/ListTableReader.h"
+#include "rtf/read/PictureReader.h"
+#include "rtf/read/ReaderState.h"
+#include "rtf/read/ShapeReader.h"
+#include "rtf/read/StyleSheetReader.h"
+#include "rtf/read/TableAssembler.h"
+#include "rtf/read/Tokenizer.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+// The reader's core: the tokenizer's listener, the stack of group states, character and
+// paragraph properties, paragraphs and tables. Each destination (font and colour tables, style
+// sheet, lists, pictures, fields, shapes, footnotes) has a reader of its own that the core calls.
+
+namespace karnowex::rtf {
+
+namespace {
+
+enum class ParaBorder : uint8_t { None, Top, Left, Bottom, Right, Box };
+
+// \trpaddf* and \clpadf* say which unit their side's padding is in; 3 is twips.
+constexpr int32_t kPaddingTwips = 3;
+
+class Reader {
+public:
+    explicit Reader(Builder& builder) : builder_(builder) {
+        stack_.reserve(64);
+        stack_.emplace_back();
+        resources_.colours.emplace_back(); // index 0: automatic, until the table says otherwise
+        pending_.reserve(4096);
+    }
+
+    void start() { builder_.begin(resources_); }
+
+    // The stream has been read to its end.
+    void end() {
+        if (finished_)
+            return;
+        settleSurrogate();
+        finish();
+    }
+
+    void pause() {
+        if (!finished_)
+            builder_.pause();
+    }
+
+    void resume() {
+        if (!finished_)
+            builder_.resume();
+    }
+
+    // Tokenizer listener.
+    void groupOpen() {
+        if (finished_)
+            return;
+        settleSurrogate();
+        flushText();
+        if (static_cast<int>(stack_.size()) >= kMaxGroupDepth) {
+            ++overflow_;
+            return;
+        }
+        stack_.push_back(stack_.back());
+        GroupState& s = stack_.back();
+        s.ignorable = false;
+        s.boxText = false;
+        if (s.dest == Dest::StyleSheet) {
+            s.dest = Dest::StyleEntry;
+            styles_.beginEntry();
+        }
+    }
+
+    void groupClose() {
+        if (finished_)
+            return;
+        settleSurrogate();
+        flushText();
+        if (overflow_ > 0) {
+            --overflow_;
+            return;
+        }
+        if (stack_.size() <= 2) {
+            // The document's own group closes: whatever follows is not shown.
+            finish();
+            return;
+        }
+        const GroupState closing = stack_.back();
+        stack_.pop_back();
+        const GroupState& outer = stack_.back();
+        if (closing.dest != outer.dest)
+            endDestination(closing, outer);
+        lists_.endGroup(closing, outer);
+        if (closing.field >= 0 && closing.field != outer.field)
+            endField(closing);
+        if (closing.boxText)
+            endBoxText();
+        if (closing.footnote && !outer.footnote)
+            footnotes_.endNote();
+    }
+
+    // Inlined into the tokenizer's loop, as it is called for every control word.
+    [[gnu::always_inline]] Flow controlWord(std::string_view name, bool hasParameter,
+                                            int32_t parameter) {
+        if (finished_)
+            return Flow::Continue;
+        settleSurrogate();
+        flushText();
+        const ControlWord* word = findControlWord(name);
+        GroupState& s = stack_.back();
+        if (s.ignorable) {
+            s.ignorable = false;
+            // Character styles are written {\*\cs10 ...} inside the style sheet.
+            const bool style = word && s.dest == Dest::StyleEntry &&
+                               (word->word == Word::Cs || word->word == Word::Ds);
+            if (!style && (!word || word->kind != WordKind::Destination))
+                return Flow::SkipGroup;
+        }
+        if (!word)
+            return Flow::Continue;
+        if (word->kind == WordKind::Skip)
+            return Flow::SkipGroup;
+        if (s.dest == Dest::Upr && word->word != Word::Ud)
+            return Flow::SkipGroup;
+        const int32_t value = hasParameter ? parameter : word->defaultParameter;
+        if (s.dest == Dest::StyleEntry && styles_.record(*word, value))
+            return Flow::Continue;
+        if (ShapeReader::handles(word->word)) [[unlikely]]
+            return shapeWord(word->word, s);
+        apply(*word, value);
+        return Flow::Continue;
+    }
+
+    Flow controlSymbol(char symbol) {
+        if (finished_)
+            return Flow::Continue;
+        settleSurrogate();
+        flushText();
+        GroupState& s = stack_.back();
+        switch (symbol) {
+        case '*':
+            s.ignorable = true;
+            break;
+        case '~':
+            appendChar(0x00A0);
+            break;
+        case '_':
+            appendChar(0x2011);
+            break;
+        case '-':
+            appendChar(0x00AD);
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            text(std::string_view(&symbol, 1));
+            break;
+        case '\t':
+            appendChar(u'\t');
+            break;
+        default:
+            break;
+        }
+        return Flow::Continue;
+    }
+
+    void text(std::string_view bytes) {
+        if (finished_)
+            return;
+        settleSurrogate();
+        GroupState& s = stack_.back();
+        switch (s.dest) {
+        case Dest::Body:
+            if (!s.chr.hidden)
+                pending_.append(bytes);
+            break;
+        case Dest::FontTable:
+            fonts_.text(bytes);
+            break;
+        case Dest::ColourTable:
+            colours_.text(bytes);
+            break;
+        case Dest::LevelText:
+            lists_.levelBytes(bytes);
+            break;
+        case Dest::Picture:
+            pictures_.hex(bytes);
+            break;
+        case Dest::FieldInst:
+            fields_.instructionBytes(s, bytes);
+            break;
+        case Dest::Panose:
+            fonts_.panose(bytes);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void hexByte(uint8_t byte) {
+        const char c = static_cast<char>(byte);
+        hexBytes(std::string_view(&c, 1));
+    }
+
+    void hexBytes(std::string_view bytes) {
+        if (finished_)
+            return;
+        settleSurrogate();
+        GroupState& s = stack_.back();
+        if (s.dest == Dest::Body) {
+            if (!s.chr.hidden)
+                pending_.append(bytes);
+        } else if (s.dest == Dest::LevelText) {
+            lists_.levelBytes(bytes);
+        } else if (s.dest == Dest::FontTable) {
+            fonts_.hexBytes(bytes);
+        } else if (s.dest == Dest::FieldInst) {
+            fields_.instructionBytes(s, bytes);
+        }
+    }
+
+    // Word writes a character beyond U+FFFF as two \uN, its UTF-16 halves; a half without its
+    // partner is shown as U+FFFD, never passed on to break the text around it.
+    void unicode(char32_t code) {
+        if (finished_)
+            return;
+        const bool low = code >= 0xDC00 && code <= 0xDFFF;
+        if (low && highSurrogate_ != 0) {
+            code = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00);
+            highSurrogate_ = 0;
+        } else {
+            settleSurrogate();
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                highSurrogate_ = code;
+                return;
+            }
+            if (low)
+                code = 0xFFFD;
+        }
+        character(code);
+    }
+
+    void binary(std::string_view bytes) {
+        if (finished_)
+            return;
+        settleSurrogate();
+        if (stack_.back().dest == Dest::Picture)
+            pictures_.binary(bytes);
+    }
+
+private:
+    GroupState& state() { return stack_.back(); }
+    Paragraph& target() { return state().footnote ? footnotes_.paragraph() : paragraph_; }
+
+    // --- text ---
+
+    void settleSurrogate() {
+        if (highSurrogate_ == 0) [[likely]]
+            return;
+        highSurrogate_ = 0;
+        character(0xFFFD);
+    }
+
+    void character(char32_t code) {
+        flushText();
+        GroupState& s = stack_.back();
+        if (code > 0x10FFFF)
+            code = 0xFFFD;
+        code = symbolFontCharacter(code, s.codePage);
+        if (s.dest == Dest::Body) {
+            if (s.chr.hidden)
+                return;
+            char16_t units[2];
+            int n = 1;
+            if (code > 0xFFFF) {
+                units[0] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+                units[1] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+                n = 2;
+            } else {
+                units[0] = static_cast<char16_t>(code);
+            }
+            appendText(QStringView(units, n));
+        } else if (s.dest == Dest::LevelText) {
+            lists_.levelCharacter(code);
+        } else if (s.dest == Dest::FontTable) {
+            fonts_.character(code);
+        } else if (s.dest == Dest::FieldInst) {
+            fields_.instructionCharacter(s, code);
+        }
+    }
+
+    void flushText() {
+        if (pending_.empty())
+            return;
+        GroupState& s = state();
+        Paragraph& p = target();
+        openSpan(p, s.chr);
+        decoder_.decode(pending_, s.codePage, p.text);
+        pending_.clear();
+    }
+
+    void openSpan(Paragraph& p, const CharProps& props) {
+        if (!p.spans.empty()) {
+            Span& last = p.spans.back();
+            if (last.picture < 0 && last.props == props)
+                return;
+            if (last.start == p.text.size() && last.picture < 0) {
+                last.props = props;
+                return;
+            }
+        }
+        p.spans.push_back(Span{p.text.size(), props, -1});
+    }
+
+    void appendText(QStringView text) {
+        Paragraph& p = target();
+        openSpan(p, state().chr);
+        p.text.append(text);
+    }
+
+    void appendChar(char16_t c) {
+        if (state().dest != Dest::Body || state().chr.hidden)
+            return;
+        appendText(QStringView(&c, 1));
+    }
+
+    // --- control words ---
+
+    void apply(const ControlWord& word, int32_t value) {
+        GroupState& s = state();
+        CharProps& c = s.chr;
+        ParaProps& p = s.para;
+        const bool on = value != 0;
+        switch (word.word) {
+        // Destinations and the document's tables, each read by its own reader.
+        case Word::Fonttbl:
+        case Word::Fcharset:
+        case Word::Cpg:
+        case Word::Ansicpg:
+        case Word::Mac:
+        case Word::Pc:
+        case Word::Pca:
+        case Word::Deff:
+        case Word::Froman:
+        case Word::Fswiss:
+        case Word::Fmodern:
+        case Word::Fscript:
+        case Word::Fdecor:
+        case Word::Ftech:
+        case Word::Panose:
+            fonts_.apply(word.word, value, s);
+            break;
+        case Word::Colortbl:
+        case Word::Red:
+        case Word::Green:
+        case Word::Blue:
+            colours_.apply(word.word, value, s);
+            break;
+        case Word::Stylesheet:
+            s.dest = Dest::StyleSheet;
+            break;
+        case Word::S:
+            p.style = value;
+            if (s.dest == Dest::Body)
+                applyStyle(value);
+            break;
+        case Word::Cs:
+            if (s.dest == Dest::Body)
+                applyStyle(value);
+            break;
+        case Word::Listtext:
+        case Word::Pntext:
+        case Word::Listtable:
+        case Word::Listoverridetable:
+        case Word::List:
+        case Word::Listlevel:
+        case Word::Leveltext:
+        case Word::Listid:
+        case Word::Listoverride:
+        case Word::Levelnfc:
+        case Word::Levelnfcn:
+        case Word::Levelstartat:
+        case Word::Lfolevel:
+        case Word::Ls:
+            lists_.apply(word.word, value, s);
+            break;
+        case Word::Ilvl:
+            p.listLevel = std::clamp(value, 0, kListLevels - 1);
+            break;
+        case Word::Pict:
+        case Word::Pngblip:
+        case Word::Jpegblip:
+        case Word::Emfblip:
+        case Word::Wmetafile:
+        case Word::Pmmetafile:
+        case Word::Macpict:
+        case Word::Wbitmap:
+        case Word::Dibitmap:
+        case Word::Picw:
+        case Word::Pich:
+        case Word::Picwgoal:
+        case Word::Pichgoal:
+        case Word::Picscalex:
+        case Word::Picscaley:
+            pictures_.apply(word.word, value, s);
+            break;
+        case Word::Field:
+        case Word::Fldinst:
+        case Word::Fldrslt:
+            fields_.apply(word.word, s, position());
+            break;
+        case Word::Footnote:
+            footnotes_.begin(s);
+            break;
+        case Word::Chftn:
+            if (s.dest == Dest::Body && !c.hidden) {
+                const QString mark = footnotes_.mark(s);
+                // The reference and the note's number name each other, for the viewer to link.
+                CharProps props = c;
+                props.footnote = s.footnote ? -footnotes_.count() : footnotes_.count();
+                Paragraph& target = this->target();
+                openSpan(target, props);
+                target.text.append(mark);
+            }
+            break;
+        case Word::Chpgn:
+            // The page the text falls on, as far as the document's own page breaks tell.
+            if (s.dest == Dest::Body && !c.hidden)
+                appendText(QString::number(pages_ + 1));
+            break;
+        case Word::Upr:
+            s.uprParent = s.dest;
+            s.dest = Dest::Upr;
+            break;
+        case Word::Ud:
+            s.dest = s.uprParent;
+            break;
+        case Word::Nesttableprops:
+            s.nestTableProps = true;
+            break;
+        // Characters.
+        case Word::Plain: {
+            // A hyperlink's result stays a link however its text is formatted.
+            const int32_t link = c.link;
+            c = CharProps{};
+            c.font = fonts_.defaultFont();
+            c.link = link;
+            s.codePage = fonts_.codePageOf(c.font);
+            break;
+        }
+        case Word::B:
+            c.bold = on;
+            break;
+        case Word::I:
+            c.italic = on;
+            break;
+        case Word::Ul:
+        case Word::Ulw:
+            c.underline = on ? Underline::Single : Underline::None;
+            break;
+        case Word::Uld:
+            c.underline = on ? Underline::Dotted : Underline::None;
+            break;
+        case Word::Uldash:
+        case Word::Uldashd:
+        case Word::Uldashdd:
+        case Word::Ulldash:
+            c.underline = on ? Underline::Dashed : Underline::None;
+            break;
+        case Word::Uldb:
+            c.underline = on ? Underline::Double : Underline::None;
+            break;
+        case Word::Ulth:
+            c.underline = on ? Underline::Thick : Underline::None;
+            break;
+        case Word::Ulwave:
+        case Word::Ulhwave:
+            c.underline = on ? Underline::Wave : Underline::None;
+            break;
+        case Word::Ulnone:
+            c.underline = Underline::None;
+            break;
+        case Word::Strike:
+        case Word::Striked:
+            c.strike = on;
+            break;
+        case Word::Super:
+            c.vertical = 1;
+            break;
+        case Word::Sub:
+            c.vertical = -1;
+            break;
+        case Word::Nosupersub:
+            c.vertical = 0;
+            break;
+        case Word::Up:
+            c.vertical = value > 0 ? 1 : 0;
+            break;
+        case Word::Dn:
+            c.vertical = value > 0 ? -1 : 0;
+            break;
+        case Word::Caps:
+            c.caps = on;
+            break;
+        case Word::Scaps:
+            c.smallCaps = on;
+            break;
+        case Word::V:
+        case Word::Webhidden:
+            c.hidden = on;
+            break;
+        case Word::F:
+            if (s.dest == Dest::FontTable) {
+                fonts_.apply(word.word, value, s);
+            } else {
+                c.font = fonts_.fontIndex(value);
+                s.codePage = fonts_.codePageOf(c.font);
+            }
+            break;
+        case Word::Fs:
+            if (value > 0)
+                c.halfPoints = std::clamp(value, 2, 3276);
+            break;
+        case Word::Cf:
+            c.colour = value;
+            break;
+        case Word::Cb:
+        case Word::Chcbpat:
+        case Word::Highlight:
+            c.background = value;
+            break;
+        // Paragraphs.
+        case Word::Pard:
+            p = ParaProps{};
+            paraBorder_ = ParaBorder::None;
+            break;
+        case Word::Ql:
+            p.alignment = Alignment::Left;
+            break;
+        case Word::Qr:
+            p.alignment = Alignment::Right;
+            break;
+        case Word::Qc:
+            p.alignment = Alignment::Centre;
+            break;
+        case Word::Qj:
+        case Word::Qd:
+            p.alignment = Alignment::Justify;
+            break;
+        case Word::Li:
+        case Word::Lin:
+            p.leftIndent = value;
+            break;
+        case Word::Ri:
+        case Word::Rin:
+            p.rightIndent = value;
+            break;
+        case Word::Fi:
+            p.firstIndent = value;
+            break;
+        case Word::Sb:
+            p.spaceBefore = value;
+            break;
+        case Word::Sa:
+            p.spaceAfter = value;
+            break;
+        case Word::Sl:
+            p.lineSpacing = value;
+            break;
+        case Word::Slmult:
+            p.lineMultiple = on;
+            break;
+        case Word::Contextualspace:
+            p.contextualSpace = true;
+            break;
+        case Word::Sbauto:
+            p.spaceBeforeAuto = on;
+            break;
+        case Word::Saauto:
+            p.spaceAfterAuto = on;
+            break;
+        case Word::Pagebb:
+            p.pageBreakBefore = on;
+            break;
+        case Word::Cbpat:
+            p.background = value;
+            break;
+        case Word::Cfpat:
+            p.foreground = value;
+            break;
+        case Word::Shading:
+            p.shading = std::clamp(value, 0, 10000);
+            break;
+        case Word::Deftab:
+            if (value > 0)
+                resources_.defaultTab = value;
+            break;
+        case Word::Tqr:
+            tabKind_ = TabKind::Right;
+            break;
+        case Word::Tqc:
+            tabKind_ = TabKind::Centre;
+            break;
+        case Word::Tqdec:
+            tabKind_ = TabKind::Decimal;
+            break;
+        case Word::Tldot:
+            tabLeader_ = TabLeader::Dots;
+            break;
+        case Word::Tlmdot:
+            tabLeader_ = TabLeader::MiddleDots;
+            break;
+        case Word::Tlhyph:
+            tabLeader_ = TabLeader::Hyphens;
+            break;
+        case Word::Tlul:
+            tabLeader_ = TabLeader::Underline;
+            break;
+        case Word::Tlth:
+            tabLeader_ = TabLeader::Thick;
+            break;
+        case Word::Tleq:
+            tabLeader_ = TabLeader::Equals;
+            break;
+        case Word::Tx:
+            if (p.tabCount < kMaxTabStops) {
+                p.tabKinds[p.tabCount] = tabKind_;
+                p.tabLeaders[p.tabCount] = tabLeader_;
+                p.tabs[p.tabCount++] = value;
+            }
+            tabKind_ = TabKind::Left;
+            tabLeader_ = TabLeader::None;
+            break;
+        case Word::Tb:
+            // A bar tab draws a line down the paragraph; the text's tabs pass it by.
+            tabKind_ = TabKind::Left;
+            tabLeader_ = TabLeader::None;
+            break;
+        case Word::Intbl:
+            p.inTable = true;
+            break;
+        case Word::Itap:
+            p.nesting = std::clamp(value, 0, kMaxTableDepth);
+            break;
+        // Breaks and special characters.
+        case Word::Par:
+        case Word::Sect:
+            endParagraph();
+            break;
+        case Word::Page:
+            pageBreak();
+            break;
+        // Tables.
+        case Word::Trowd:
+            beginRowDef();
+            break;
+        case Word::Trgaph:
+            rowDef().gap = value;
+            break;
+        case Word::Trrh:
+            rowDef().height = value;
+            break;
+        case Word::Trpaddl:
+        case Word::Trpaddt:
+        case Word::Trpaddr:
+        case Word::Trpaddb:
+            rowDef().padding.twips[paddingSide(word.word)] = value;
+            break;
+        case Word::Trpaddfl:
+        case Word::Trpaddft:
+        case Word::Trpaddfr:
+        case Word::Trpaddfb:
+            rowDef().padding.set[paddingSide(word.word)] = value == kPaddingTwips;
+            break;
+        case Word::Clpadl:
+        case Word::Clpadt:
+        case Word::Clpadr:
+        case Word::Clpadb:
+            cellDef_.padding.twips[paddingSide(word.word)] = value;
+            break;
+        case Word::Clpadfl:
+        case Word::Clpadft:
+        case Word::Clpadfr:
+        case Word::Clpadfb:
+            cellDef_.padding.set[paddingSide(word.word)] = value == kPaddingTwips;
+            break;
+        case Word::Trleft:
+            rowDef().left = value;
+            break;
+        case Word::Trql:
+            rowDef().alignment = Alignment::Left;
+            break;
+        case Word::Trqr:
+            rowDef().alignment = Alignment::Right;
+            break;
+        case Word::Trqc:
+            rowDef().alignment = Alignment::Centre;
+            break;
+        case Word::Cellx:
+            endCellDef(value);
+            break;
+        case Word::Cell:
+            endCell(1);
+            break;
+        case Word::Nestcell:
+            endCell(std::clamp(p.nesting, 2, kMaxTableDepth));
+            break;
+        case Word::Row:
+            endRow(1);
+            break;
+        case Word::Nestrow:
+            endRow(std::clamp(p.nesting, 2, kMaxTableDepth));
+            break;
+        case Word::Clmgf:
+            cellDef_.mergeFirst = true;
+            break;
+        case Word::Clmrg:
+            cellDef_.merged = true;
+            break;
+        case Word::Clvmgf:
+            cellDef_.verticalMergeFirst = true;
+            break;
+        case Word::Clvmrg:
+            cellDef_.verticalMerged = true;
+            break;
+        case Word::Clcbpat:
+            cellDef_.background = value;
+            break;
+        case Word::Clcfpat:
+            cellDef_.foreground = value;
+            break;
+        case Word::Clshdng:
+            cellDef_.shading = std::clamp(value, 0, 10000);
+            break;
+        case Word::Clvertalt:
+            cellDef_.verticalAlignment = VerticalAlignment::Top;
+            break;
+        case Word::Clvertalc:
+            cellDef_.verticalAlignment = VerticalAlignment::Centre;
+            break;
+        case Word::Clvertalb:
+            cellDef_.verticalAlignment = VerticalAlignment::Bottom;
+            break;
+        case Word::Clbrdrt:
+            border_ = &cellDef_.top;
+            break;
+        case Word::Clbrdrl:
+            border_ = &cellDef_.left;
+            break;
+        case Word::Clbrdrb:
+            border_ = &cellDef_.bottom;
+            break;
+        case Word::Clbrdrr:
+            border_ = &cellDef_.right_;
+            break;
+        case Word::Trbrdrt:
+            border_ = &rowDef().top;
+            break;
+        case Word::Trbrdrl:
+            border_ = &rowDef().left_;
+            break;
+        case Word::Trbrdrb:
+            border_ = &rowDef().bottom;
+            break;
+        case Word::Trbrdrr:
+            border_ = &rowDef().right;
+            break;
+        case Word::Trbrdrh:
+            border_ = &rowDef().horizontal;
+            break;
+        case Word::Trbrdrv:
+            border_ = &rowDef().vertical;
+            break;
+        case Word::Brdrt:
+            beginParagraphBorder(ParaBorder::Top);
+            break;
+        case Word::Brdrl:
+            beginParagraphBorder(ParaBorder::Left);
+            break;
+        case Word::Brdrb:
+            beginParagraphBorder(ParaBorder::Bottom);
+            break;
+        case Word::Brdrr:
+            beginParagraphBorder(ParaBorder::Right);
+            break;
+        case Word::Box:
+            beginParagraphBorder(ParaBorder::Box);
+            break;
+        case Word::Brdrs:
+        case Word::Brdrth:
+        case Word::Brdrsh:
+        case Word::Brdrhair:
+            setBorderStyle(1);
+            break;
+        case Word::Brdrdb:
+            setBorderStyle(2);
+            break;
+        case Word::Brdrdot:
+            setBorderStyle(3);
+            break;
+        case Word::Brdrdash:
+            setBorderStyle(4);
+            break;
+        case Word::Brdrnone:
+        case Word::Brdrnil:
+        case Word::Brdrtbl:
+            editBorders([](Border& b) { b = Border{}; });
+            break;
+        case Word::Brdrw:
+            editBorders([&](Border& b) { b.width = std::clamp(value, 0, 300); });
+            break;
+        case Word::Brdrcf:
+            editBorders([&](Border& b) { b.colour = value; });
+            break;
+        default:
+            if (word.kind == WordKind::Character)
+                appendChar(static_cast<char16_t>(word.defaultParameter));
+            break;
+        }
+    }
+
+    // --- styles ---
+
+    void applyStyle(int32_t number) {
+        if (replayDepth_ > 0)
+            return;
+        const StyleDef* chain[StyleSheetReader::kMaxChain];
+        const int n = styles_.chain(number, chain);
+        ++replayDepth_;
+        for (int i = 0; i < n; ++i)
+            for (const auto& [word, value] : chain[i]->words)
+                apply(*word, value);
+        --replayDepth_;
+    }
+
+    // --- destinations ending ---
+
+    void endDestination(const GroupState& closing, const GroupState& outer) {
+        switch (closing.dest) {
+        case Dest::FontTable:
+            fonts_.endFont();
+            if (outer.dest != Dest::FontTable) {
+                // The default font is known only now; the body starts in it.
+                for (GroupState& s : stack_) {
+                    s.chr.font = fonts_.defaultFont();
+                    s.codePage = fonts_.codePageOf(s.chr.font);
+                }
+            }
+            break;
+        case Dest::ColourTable:
+            colours_.end();
+            break;
+        case Dest::StyleEntry:
+            styles_.endEntry();
+            break;
+        case Dest::Picture: {
+            const size_t pictures = resources_.pictures.size();
+            Paragraph& p = target();
+            pictures_.end(outer, resources_, p);
+            if (resources_.pictures.size() > pictures && outer.shape >= 0 &&
+                !shapes_.pictureShown(outer.shape, resources_)) {
+                resources_.pictures.pop_back();
+                p.spans.pop_back();
+                p.text.chop(1);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // --- fields and text boxes ---
+
+    // Kept out of controlWord, which the tokenizer's loop inlines.
+    [[gnu::noinline]] Flow shapeWord(Word word, GroupState& s) {
+        const bool box = s.boxText;
+        if (!shapes_.apply(word, s, resources_, target()))
+            return Flow::SkipGroup;
+        if (s.boxText && !box)
+            beginBoxText();
+        return Flow::Continue;
+    }
+
+    TextPosition position() { return TextPosition{paragraphsEnded_, target().text.size()}; }
+
+    void endField(const GroupState& closing) {
+        FieldReader::Standin standin;
+        if (!fields_.end(closing, position(), target(), standin))
+            return;
+        const GroupState& s = state();
+        if (s.dest != Dest::Body || s.chr.hidden)
+            return;
+        CharProps props = s.chr;
+        if (standin.font >= 0)
+            props.font = standin.font;
+        if (standin.halfPoints > 0)
+            props.halfPoints = std::clamp(standin.halfPoints, 2, 3276);
+        Paragraph& p = target();
+        openSpan(p, props);
+        p.text.append(standin.text);
+    }
+
+    // A text box's paragraphs are shown before the paragraph it is anchored in, which goes on
+    // after the box as if the box were not there; in a table cell they stay in the cell.
+    void beginBoxText() {
+        boxes_.push_back(Box{std::exchange(target(), Paragraph{}), tableDepth(state().para),
+                             lists_.listTextSeen()});
+        lists_.setListTextSeen(false);
+    }
+
+    void endBoxText() {
+        if (boxes_.empty())
+            return;
+        // The box's last paragraph has no mark of its own to be hidden.
+        if (!target().empty())
+            endParagraph(false);
+        target() = std::move(boxes_.back().anchor);
+        lists_.setListTextSeen(boxes_.back().listText);
+        boxes_.pop_back();
+    }
+
+    // --- paragraphs and tables ---
+
+    static int tableDepth(const ParaProps& p) {
+        if (!p.inTable && p.nesting == 0)
+            return 0;
+        return std::clamp(p.nesting, 1, kMaxTableDepth);
+    }
+
+    // Counts a run of empty paragraphs; true for one past kMaxEmptyParagraphs, which is dropped.
+    bool dropEmpty(const Paragraph& p) {
+        if (!p.empty()) {
+            emptyRun_ = 0;
+            return false;
+        }
+        return ++emptyRun_ > kMaxEmptyParagraphs;
+    }
+
+    // `mark`: a paragraph mark ends it, rather than a page break or the document's end.
+    void endParagraph(bool mark = true) {
+        GroupState& s = state();
+        // A hidden paragraph mark joins the paragraph to the next one, as Word shows it; a
+        // paragraph hidden whole takes no line at all.
+        if (mark && s.chr.hidden) {
+            Paragraph& p = target();
+            if (p.empty()) {
+                p.clear();
+                lists_.skipParagraph();
+            }
+            return;
+        }
+        ++paragraphsEnded_;
+        if (s.footnote) {
+            Paragraph& note = footnotes_.paragraph();
+            lists_.numberParagraph(note, s.para, s.chr);
+            if (dropEmpty(note))
+                note.clear();
+            else
+                footnotes_.endParagraph(s.para);
+            return;
+        }
+        paragraph_.props = s.para;
+        lists_.numberParagraph(paragraph_, s.para, s.chr);
+        if (dropEmpty(paragraph_)) {
+            paragraph_.clear();
+            return;
+        }
+        if (paragraph_.spans.empty())
+            paragraph_.spans.push_back(Span{0, s.chr, -1}); // an empty line keeps its height
+        int depth = tableDepth(s.para);
+        if (!boxes_.empty())
+            depth = std::max(depth, boxes_.back().anchorDepth);
+        if (depth == 0) {
+            tables_.flush();
+            builder_.paragraph(paragraph_);
+            paragraph_.clear();
+        } else {
+            tables_.addParagraph(depth, std::exchange(paragraph_, Paragraph{}));
+        }
+    }
+
+    void pageBreak() {
+        if (state().footnote)
+            return;
+        if (!paragraph_.empty())
+            endParagraph(false);
+        tables_.flush();
+        emptyRun_ = 0;
+        builder_.pageBreak();
+        ++pages_;
+    }
+
+    void endCell(int depth) {
+        GroupState& s = state();
+        if (s.footnote) {
+            endParagraph(false);
+            return;
+        }
+        paragraph_.props = s.para;
+        lists_.numberParagraph(paragraph_, s.para, s.chr);
+        ++paragraphsEnded_;
+        emptyRun_ = 0;
+        tables_.endCell(depth, std::exchange(paragraph_, Paragraph{}));
+    }
+
+    void endRow(int depth) {
+        if (state().footnote) {
+            endParagraph(false);
+            return;
+        }
+        paragraph_.props = state().para;
+        ++paragraphsEnded_;
+        tables_.endRow(depth, std::exchange(paragraph_, Paragraph{}));
+    }
+
+    RowDef& rowDef() { return tables_.rowDef(rowDepth_); }
+
+    void beginRowDef() {
+        const GroupState& s = state();
+        rowDepth_ = s.nestTableProps ? std::clamp(s.para.nesting, 2, kMaxTableDepth) : 1;
+        rowDef() = RowDef{};
+        cellDef_ = CellDef{};
+        border_ = nullptr;
+        paraBorder_ = ParaBorder::None;
+    }
+
+    void endCellDef(int32_t right) {
+        RowDef& row = rowDef();
+        cellDef_.right = right;
+        if (static_cast<int>(row.cells.size()) < kMaxColumns)
+            row.cells.push_back(cellDef_);
+        else
+            row.cells.back().right = right;
+        cellDef_ = CellDef{};
+        border_ = nullptr;
+        paraBorder_ = ParaBorder::None;
+    }
+
+    void setBorderStyle(uint8_t style) {
+        editBorders([&](Border& b) {
+            b.style = style;
+            if (b.width == 0)
+                b.width = 10;
+        });
+    }
+
+    // The border words after \brdrt ... \box describe the current paragraph's borders; the
+    // paragraph's state lives on the group stack, so it is found again for each word.
+    void beginParagraphBorder(ParaBorder side) {
+        border_ = nullptr;
+        paraBorder_ = side;
+        if (side == ParaBorder::Box) {
+            ParaProps& p = state().para;
+            p.borderTop = p.borderLeft = p.borderBottom = p.borderRight = Border{};
+        }
+    }
+
+    template <typename Edit> void editBorders(Edit edit) {
+        if (border_) {
+            edit(*border_);
+            return;
+        }
+        ParaProps& p = state().para;
+        switch (paraBorder_) {
+        case ParaBorder::None:
+            break;
+        case ParaBorder::Top:
+            edit(p.borderTop);
+            break;
+        case ParaBorder::Left:
+            edit(p.borderLeft);
+            break;
+        case ParaBorder::Bottom:
+            edit(p.borderBottom);
+            break;
+        case ParaBorder::Right:
+            edit(p.borderRight);
+            break;
+        case ParaBorder::Box:
+            edit(p.borderTop);
+            edit(p.borderLeft);
+            edit(p.borderBottom);
+            edit(p.borderRight);
+            break;
+        }
+    }
+
+    // Word writes \clpadl for the top and \clpadt for the left padding of a cell (and their
+    // units likewise), the other way round from \trpadd*.
+    static Padding::Side paddingSide(Word word) {
+        switch (word) {
+        case Word::Trpaddl:
+        case Word::Trpaddfl:
+        case Word::Clpadt:
+        case Word::Clpadft:
+            return Padding::Left;
+        case Word::Trpaddt:
+        case Word::Trpaddft:
+        case Word::Clpadl:
+        case Word::Clpadfl:
+            return Padding::Top;
+        case Word::Trpaddr:
+        case Word::Trpaddfr:
+        case Word::Clpadr:
+        case Word::Clpadfr:
+            return Padding::Right;
+        default:
+            return Padding::Bottom;
+        }
+    }
+
+    void finish() {
+        finished_ = true;
+        flushText();
+        // A stream cut short inside a text box still shows the paragraph the box was in.
+        while (!boxes_.empty())
+            endBoxText();
+        // Text after the last paragraph mark is shown, as word processors do.
+        if (!paragraph_.empty())
+            endParagraph(false);
+        tables_.flush();
+        footnotes_.finish(builder_);
+        builder_.end();
+    }
+
+    Builder& builder_;
+    Resources resources_;
+    TextDecoder decoder_;
+    std::vector<GroupState> stack_;
+    int overflow_ = 0;
+    bool finished_ = false;
+    char32_t highSurrogate_ = 0; // the first half of a \uN pair, until the second comes
+    std::string pending_;        // text bytes not yet decoded, all in the current state's code page
+
+    FontTableReader fonts_{resources_, decoder_};
+    ColourTableReader colours_{resources_};
+    StyleSheetReader styles_;
+    int replayDepth_ = 0;
+    ListTableReader lists_{decoder_, fonts_};
+    PictureReader pictures_;
+    FieldReader fields_{resources_, decoder_, fonts_};
+    ShapeReader shapes_;
+    FootnoteReader footnotes_;
+
+    struct Box {
+        Paragraph anchor; // the paragraph the box is anchored in, as far as it had been read
+        int anchorDepth = 0;
+        bool listText = false; // the anchor had its own \listtext
+    };
+    std::vector<Box> boxes_; // the text boxes being read, innermost last
+    uint64_t paragraphsEnded_ = 0;
+    int pages_ = 0; // page breaks so far
+
+    Paragraph paragraph_;
+    int emptyRun_ = 0; // empty paragraphs just before this one
+    TableAssembler tables_{builder_};
+    int rowDepth_ = 1; // the nesting level whose row \trowd is defining
+    CellDef cellDef_;
+    Border* border_ = nullptr;                 // of a cell or row, for the \brdr* words that follow
+    ParaBorder paraBorder_ = ParaBorder::None; // else the paragraph's side they describe
+    TabKind tabKind_ = TabKind::Left;          // for the next \tx
+    TabLeader tabLeader_ = TabLeader::None;
+};
+
+} // namespace
+
+struct SlicedReader::State {
+    State(QByteArrayView bytes, Builder& builder)
+        : reader(builder),
+          tokenizer(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), reader) {}
+
+    Reader reader;
+    detail::Tokenizer<Reader> tokenizer;
+    bool done = false;
+    bool paused = false;
+};
+
+SlicedReader::SlicedReader(QByteArrayView bytes, Builder& builder)
+    : state_(std::make_unique<State>(bytes, builder)) {
+    state_->reader.start();
+}
+
+SlicedReader::~SlicedReader() = default;
+
+bool SlicedReader::readTo(qsizetype offset) {
+    if (state_->done)
+        return true;
+    if (state_->paused) {
+        state_->paused = false;
+        state_->reader.resume();
+    }
+    if (state_->tokenizer.runTo(static_cast<size_t>(std::max<qsizetype>(offset, 0)))) {
+        state_->done = true;
+        state_->reader.end();
+    }
+    return state_->done;
+}
+
+void SlicedReader::pause() {
+    if (state_->done || state_->paused)
+        return;
+    state_->paused = true;
+    state_->reader.pause();
+}
+
+void read(QByteArrayView bytes, Builder& builder) {
+    SlicedReader reader(bytes, builder);
+    reader.readTo(bytes.size());
+}
+
+} // namespace karnowex::rtf
