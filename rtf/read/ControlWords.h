@@ -97,6 +97,34 @@ enum class WordKind : uint8_t {
     X(Upr, "upr", Destination, 0)                                                                  \
     X(Ud, "ud", Destination, 0)                                                                    \
     X(Shp, "shp", Destination, 0)                                                                  \
+    X(Sn, "sn", Destination, 0)                                                                    \
+    X(Sv, "sv", Destination, 0)                                                                    \
+    X(Shpleft, "shpleft", Value, 0)                                                                \
+    X(Shptop, "shptop", Value, 0)                                                                  \
+    X(Shpright, "shpright", Value, 0)                                                              \
+    X(Shpbottom, "shpbottom", Value, 0)                                                            \
+    X(Shpwr, "shpwr", Value, 0)                                                                    \
+    X(Shpfblwtxt, "shpfblwtxt", Value, 0)                                                          \
+    X(Dprect, "dprect", Flag, 0)                                                                   \
+    X(Dproundr, "dproundr", Flag, 0)                                                               \
+    X(Dpellipse, "dpellipse", Flag, 0)                                                             \
+    X(Dpline, "dpline", Flag, 0)                                                                   \
+    X(Dptxbx, "dptxbx", Flag, 0)                                                                   \
+    X(Dpx, "dpx", Value, 0)                                                                        \
+    X(Dpy, "dpy", Value, 0)                                                                        \
+    X(Dpxsize, "dpxsize", Value, 0)                                                                \
+    X(Dpysize, "dpysize", Value, 0)                                                                \
+    X(Dplinew, "dplinew", Value, 15)                                                               \
+    X(Dplinecor, "dplinecor", Value, 0)                                                            \
+    X(Dplinecog, "dplinecog", Value, 0)                                                            \
+    X(Dplinecob, "dplinecob", Value, 0)                                                            \
+    X(Dplinehollow, "dplinehollow", Flag, 0)                                                       \
+    X(Dpfillfgcr, "dpfillfgcr", Value, 0)                                                          \
+    X(Dpfillfgcg, "dpfillfgcg", Value, 0)                                                          \
+    X(Dpfillfgcb, "dpfillfgcb", Value, 0)                                                          \
+    X(Dpfillpat, "dpfillpat", Value, 0)                                                            \
+    X(Dpptx, "dpptx", Value, 0)                                                                    \
+    X(Dppty, "dppty", Value, 0)                                                                    \
     X(Shpinst, "shpinst", Destination, 0)                                                          \
     X(Shppict, "shppict", Destination, 0)                                                          \
     X(Object, "object", Destination, 0)                                                            \

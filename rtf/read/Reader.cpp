@@ -1,5 +1,7 @@
 #include "rtf/read/Reader.h"
 
+#include "rtf/pictures/Pictures.h"
+#include "rtf/pictures/ShapeDrawing.h"
 #include "rtf/Builder.h"
 #include "rtf/Model.h"
 #include "rtf/read/CodePages.h"
@@ -105,6 +107,8 @@ public:
             endField(closing);
         if (closing.boxText)
             endBoxText();
+        if (closing.shape >= 0 && closing.shape != outer.shape) [[unlikely]]
+            endShape(closing, outer);
         if (closing.footnote && !outer.footnote)
             footnotes_.endNote();
     }
@@ -136,7 +140,7 @@ public:
         if (s.dest == Dest::StyleEntry && styles_.record(*word, value))
             return Flow::Continue;
         if (ShapeReader::handles(word->word)) [[unlikely]]
-            return shapeWord(word->word, s);
+            return shapeWord(word->word, value, s);
         apply(*word, value);
         return Flow::Continue;
     }
@@ -201,6 +205,9 @@ public:
             break;
         case Dest::Panose:
             fonts_.panose(bytes);
+            break;
+        case Dest::ShapeProperty:
+            shapes_.propertyText(bytes);
             break;
         default:
             break;
@@ -866,7 +873,7 @@ private:
         case Dest::Picture: {
             const size_t pictures = resources_.pictures.size();
             Paragraph& p = target();
-            pictures_.end(outer, resources_, p);
+            pictures_.end(outer, resources_, p, shapes_.size(outer.shape));
             if (resources_.pictures.size() > pictures && outer.shape >= 0 &&
                 !shapes_.pictureShown(outer.shape, resources_)) {
                 resources_.pictures.pop_back();
@@ -875,17 +882,38 @@ private:
             }
             break;
         }
+        case Dest::ShapeProperty:
+            shapes_.endProperty(closing.shape);
+            break;
         default:
             break;
         }
     }
 
-    // --- fields and text boxes ---
+    // --- fields, shapes and text boxes ---
+
+    // A drawing shape is drawn as a picture of its own where it is anchored.
+    [[gnu::noinline]] void endShape(const GroupState& closing, const GroupState& outer) {
+        const std::optional<DrawnShape> drawn = shapes_.end(closing.shape);
+        if (!drawn || (outer.dest != Dest::Body && outer.dest != Dest::Discard) ||
+            outer.chr.hidden)
+            return;
+        const auto [width, height] = drawnSize(*drawn);
+        PictureGeometry geometry;
+        geometry.goalWidth = width;
+        geometry.goalHeight = height;
+        const auto index = static_cast<int32_t>(resources_.pictures.size());
+        resources_.pictures.push_back(
+            makePicture(Picture::Kind::Emf, drawingMetafile(*drawn), geometry));
+        Paragraph& p = target();
+        p.spans.push_back(Span{p.text.size(), outer.chr, index});
+        p.text.append(QChar::ObjectReplacementCharacter);
+    }
 
     // Kept out of controlWord, which the tokenizer's loop inlines.
-    [[gnu::noinline]] Flow shapeWord(Word word, GroupState& s) {
+    [[gnu::noinline]] Flow shapeWord(Word word, int32_t value, GroupState& s) {
         const bool box = s.boxText;
-        if (!shapes_.apply(word, s, resources_, target()))
+        if (!shapes_.apply(word, value, s, resources_, target()))
             return Flow::SkipGroup;
         if (s.boxText && !box)
             beginBoxText();
