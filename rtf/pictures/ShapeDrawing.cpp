@@ -8,9 +8,11 @@ namespace karnowex::rtf {
 
 namespace {
 
-// The reference device is made one twip a unit (14,400 units over 254 mm), so the records are
-// written in the shape's own twips under the default mapping.
-constexpr int32_t kDeviceUnits = 14'400;
+// The reference device is made two units a twip (28,800 units over 254 mm), so the records are
+// written in half twips under the default mapping: a line of one pixel's width along the middle
+// of a frame one pixel tall lies on its pixel's centre, not across two.
+constexpr int32_t kUnitsPerTwip = 2;
+constexpr int32_t kDeviceUnits = 14'400 * kUnitsPerTwip;
 constexpr int32_t kDeviceMm = 254;
 
 class Records {
@@ -49,8 +51,9 @@ std::pair<int32_t, int32_t> drawnSize(const DrawnShape& shape) {
 }
 
 QByteArray drawingMetafile(const DrawnShape& shape) {
-    const int32_t line = lineWidth(shape);
-    const auto [w, h] = drawnSize(shape);
+    const int32_t line = lineWidth(shape) * kUnitsPerTwip;
+    const auto [width, height] = drawnSize(shape);
+    const int32_t w = width * kUnitsPerTwip, h = height * kUnitsPerTwip;
     const bool isLine = shape.kind == DrawnShape::Kind::Line;
 
     Records body;
@@ -78,10 +81,11 @@ QByteArray drawingMetafile(const DrawnShape& shape) {
         break;
     case DrawnShape::Kind::Line: {
         // A line of no height or width runs along the middle of its frame.
-        const int32_t y0 = shape.height < line ? h / 2 : (shape.flipV ? bottom : top);
-        const int32_t y1 = shape.height < line ? h / 2 : (shape.flipV ? top : bottom);
-        const int32_t x0 = shape.width < line ? w / 2 : (shape.flipH ? right : left);
-        const int32_t x1 = shape.width < line ? w / 2 : (shape.flipH ? left : right);
+        const bool flat = shape.height * kUnitsPerTwip < line, upright = shape.width * kUnitsPerTwip < line;
+        const int32_t y0 = flat ? h / 2 : (shape.flipV ? bottom : top);
+        const int32_t y1 = flat ? h / 2 : (shape.flipV ? top : bottom);
+        const int32_t x0 = upright ? w / 2 : (shape.flipH ? right : left);
+        const int32_t x1 = upright ? w / 2 : (shape.flipH ? left : right);
         body.add(27, {x0, y0}); // EMR_MOVETOEX
         body.add(54, {x1, y1}); // EMR_LINETO
         break;
@@ -90,8 +94,8 @@ QByteArray drawingMetafile(const DrawnShape& shape) {
     body.add(14, {0, 16, 20}); // EMR_EOF
 
     // The frame in hundredths of a millimetre, inclusive, as the header keeps it.
-    const auto hundredths = [](int32_t twips) {
-        return static_cast<int32_t>(static_cast<int64_t>(twips) * 2540 / 1440);
+    const auto hundredths = [](int32_t units) {
+        return static_cast<int32_t>(static_cast<int64_t>(units) * 2540 / (1440 * kUnitsPerTwip));
     };
     constexpr int32_t kHeaderSize = 88;
     const int32_t total = kHeaderSize + static_cast<int32_t>(body.bytes().size());

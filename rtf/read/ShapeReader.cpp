@@ -85,6 +85,8 @@ bool ShapeReader::apply(Word word, int32_t value, GroupState& s, const Resources
         added.parent = s.shape;
         added.oldStyle = word == Word::Do;
         if (added.oldStyle) {
+            // Word 95 writes each colour a drawing object uses; what it leaves out is black.
+            added.drawn.fill = 0;
             added.fillPattern = 0;
             added.sized = true;
         }

@@ -89,6 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({\*\objdata 00}{\result{\pict\emfblip 0102}}}\par}}}b})",
                  "\na\xef\xbf\xbc"
                  "b"},
+        // The same drawing again as the object's result, its header written anew (its size
+        // and longest record differ); a different drawing there is shown.
+        KeptCase{"picture_shape_with_its_drawing_under_another_header_in_its_text_box",
+                 R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 75}})"
+                 R"({\sp{\sn pib}{\sv {\pict\wmetafile8 0100090000030c000000000003000000000003)"
+                 R"(0000000000}}}{\shptxt\pard{\object\objemb{\*\objdata 00}{\result{\pict)"
+                 R"(\wmetafile8 0100090000030d0000000000050000000000030000000000}}}\par}}}b})",
+                 "\na\xef\xbf\xbc"
+                 "b"},
+        KeptCase{"picture_shape_with_another_drawing_in_its_text_box",
+                 R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 75}})"
+                 R"({\sp{\sn pib}{\sv {\pict\wmetafile8 0100090000030c000000000003000000000003)"
+                 R"(0000000000}}}{\shptxt\pard{\object\objemb{\*\objdata 00}{\result{\pict)"
+                 R"(\wmetafile8 0100090000030c0000000000030000000000030000000100}}}\par}}}b})",
+                 "\xef\xbf\xbc\na\xef\xbf\xbc"
+                 "b"},
         // The same with the picture in the box as \shppict, its older form after it.
         KeptCase{"picture_shape_with_its_picture_and_its_fallback_in_its_text_box",
                  R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 75}})"
