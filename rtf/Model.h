@@ -89,6 +89,10 @@ struct ParaProps {
     bool spaceBeforeAuto = false; // \sbauto1: \sb is Word's automatic space
     bool spaceAfterAuto = false;  // \saauto1
     Border borderTop, borderLeft, borderBottom, borderRight; // \brdrt \brdrl \brdrb \brdrr \box
+    // A frame (\absw, \posx) or a text box: the box its borders draw is this wide, this far in
+    // from the left; each frame is a box of its own.
+    int32_t frameWidth = 0; // 0: as wide as the text
+    int32_t frameLeft = 0;
 
     bool operator==(const ParaProps&) const = default;
 };
@@ -99,6 +103,7 @@ struct Span {
     qsizetype start = 0;
     CharProps props;
     int32_t picture = -1; // an index into Resources::pictures
+    bool ownLine = false; // a floating picture without wrap, shown on a line of its own
 };
 
 struct Paragraph {

@@ -1,9 +1,11 @@
 #include "rtf/build/DocumentBuilder.h"
 
+#include "rtf/build/OwnLines.h"
 #include "rtf/build/BulletFont.h"
 #include "rtf/build/FontFallback.h"
 #include "rtf/build/Formats.h"
 #include "rtf/build/HeightBudget.h"
+#include "rtf/build/OwnLines.h"
 #include "rtf/build/RightTabs.h"
 #include "rtf/build/WordBreaks.h"
 #include "rtf/pictures/PictureDocument.h"
@@ -536,6 +538,11 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
 }
 
 void DocumentBuilder::paragraph(const Paragraph& paragraph) {
+    if (hasOwnLines(paragraph)) [[unlikely]] {
+        for (const Paragraph& piece : splitOwnLines(paragraph))
+            this->paragraph(piece);
+        return;
+    }
     plainUnits_ += kCellUnits + paragraph.text.size();
     if (hasBorders(paragraph.props)) {
         insertBoxed(paragraph);

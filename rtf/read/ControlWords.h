@@ -97,6 +97,8 @@ enum class WordKind : uint8_t {
     X(Upr, "upr", Destination, 0)                                                                  \
     X(Ud, "ud", Destination, 0)                                                                    \
     X(Shp, "shp", Destination, 0)                                                                  \
+    X(Absw, "absw", Value, 0)                                                                      \
+    X(Posx, "posx", Value, 0)                                                                      \
     X(Sn, "sn", Destination, 0)                                                                    \
     X(Sv, "sv", Destination, 0)                                                                    \
     X(Shpleft, "shpleft", Value, 0)                                                                \

@@ -568,6 +568,12 @@ private:
         case Word::Lin:
             p.leftIndent = value;
             break;
+        case Word::Absw:
+            p.frameWidth = std::clamp(value, 0, kMaxShapeSide);
+            break;
+        case Word::Posx:
+            p.frameLeft = std::clamp(value, 0, kMaxShapeSide);
+            break;
         case Word::Ri:
         case Word::Rin:
             p.rightIndent = value;
@@ -874,11 +880,14 @@ private:
             const size_t pictures = resources_.pictures.size();
             Paragraph& p = target();
             pictures_.end(outer, resources_, p, shapes_.size(outer.shape));
-            if (resources_.pictures.size() > pictures && outer.shape >= 0 &&
-                !shapes_.pictureShown(outer.shape, resources_)) {
-                resources_.pictures.pop_back();
-                p.spans.pop_back();
-                p.text.chop(1);
+            if (resources_.pictures.size() > pictures && outer.shape >= 0) {
+                if (!shapes_.pictureShown(outer.shape, resources_)) {
+                    resources_.pictures.pop_back();
+                    p.spans.pop_back();
+                    p.text.chop(1);
+                } else {
+                    p.spans.back().ownLine = shapes_.ownLine(outer.shape);
+                }
             }
             break;
         }
@@ -906,7 +915,7 @@ private:
         resources_.pictures.push_back(
             makePicture(Picture::Kind::Emf, drawingMetafile(*drawn), geometry));
         Paragraph& p = target();
-        p.spans.push_back(Span{p.text.size(), outer.chr, index});
+        p.spans.push_back(Span{p.text.size(), outer.chr, index, shapes_.ownLine(closing.shape)});
         p.text.append(QChar::ObjectReplacementCharacter);
     }
 
@@ -942,9 +951,46 @@ private:
     // A text box's paragraphs are shown before the paragraph it is anchored in, which goes on
     // after the box as if the box were not there; in a table cell they stay in the cell.
     void beginBoxText() {
+        Border outline;
+        if (const auto line = shapes_.outline(state().shape)) {
+            outline.width = line->width;
+            outline.colour = colourIndex(line->colour);
+            outline.style = 1;
+        }
+        const auto size = shapes_.size(state().shape);
         boxes_.push_back(Box{std::exchange(target(), Paragraph{}), tableDepth(state().para),
-                             lists_.listTextSeen()});
+                             lists_.listTextSeen(), outline, size ? size->first : 0});
         lists_.setListTextSeen(false);
+    }
+
+    // A colour the document gives by its value, as an index into its colour table.
+    int32_t colourIndex(uint32_t colourRef) {
+        const QColor colour(colourRef & 0xFF, colourRef >> 8 & 0xFF, colourRef >> 16 & 0xFF);
+        if (colour == Qt::black)
+            return 0; // "automatic"
+        auto& colours = resources_.colours;
+        const auto at = std::find(colours.begin(), colours.end(), colour);
+        if (at != colours.end())
+            return static_cast<int32_t>(at - colours.begin());
+        if (colours.empty())
+            colours.emplace_back(); // index 0 stays "automatic"
+        colours.push_back(colour);
+        return static_cast<int32_t>(colours.size()) - 1;
+    }
+
+    // A text box's own paragraphs are shown in its shape's outline, unless they have borders
+    // of their own.
+    void outlineBoxParagraph(Paragraph& p, int depth) const {
+        if (boxes_.empty() || boxes_.back().outline.width <= 0 || depth != boxes_.back().anchorDepth)
+            return;
+        ParaProps& props = p.props;
+        if (props.borderTop.width || props.borderLeft.width || props.borderBottom.width ||
+            props.borderRight.width)
+            return;
+        props.borderTop = props.borderLeft = props.borderBottom = props.borderRight =
+            boxes_.back().outline;
+        props.frameWidth = boxes_.back().width;
+        props.frameLeft = 0;
     }
 
     void endBoxText() {
@@ -1009,6 +1055,7 @@ private:
         int depth = tableDepth(s.para);
         if (!boxes_.empty())
             depth = std::max(depth, boxes_.back().anchorDepth);
+        outlineBoxParagraph(paragraph_, depth);
         if (depth == 0) {
             tables_.flush();
             builder_.paragraph(paragraph_);
@@ -1185,6 +1232,8 @@ private:
         Paragraph anchor; // the paragraph the box is anchored in, as far as it had been read
         int anchorDepth = 0;
         bool listText = false; // the anchor had its own \listtext
+        Border outline;        // the shape's line, drawn round the box's paragraphs
+        int32_t width = 0;     // the shape's, twips
     };
     std::vector<Box> boxes_; // the text boxes being read, innermost last
     uint64_t paragraphsEnded_ = 0;

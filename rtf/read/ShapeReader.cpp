@@ -10,8 +10,9 @@ namespace karnowex::rtf {
 namespace {
 
 // The properties the viewer draws a shape with; the others are not kept.
-constexpr std::string_view kProperties[] = {"shapeType", "fillColor", "lineColor", "fFilled",
-                                            "fLine",     "lineWidth", "fFlipH",    "fFlipV"};
+constexpr std::string_view kProperties[] = {"shapeType", "fillColor", "lineColor",
+                                            "fFilled",   "fLine",     "lineWidth",
+                                            "fFlipH",    "fFlipV",    "fBehindDocument"};
 constexpr size_t kMaxPropertyText = 64;
 constexpr int32_t kTextBox = 202;
 
@@ -157,6 +158,14 @@ bool ShapeReader::apply(Word word, int32_t value, GroupState& s, const Resources
                                   : shape->bottom) = value;
         shape->sized = true;
         return true;
+    case Word::Shpwr:
+        if (inShape)
+            shape->wrap = value;
+        return true;
+    case Word::Shpfblwtxt:
+        if (inShape)
+            shape->behind = value != 0;
+        return true;
     case Word::Dprect:
         setOldKind(1);
         return true;
@@ -269,6 +278,8 @@ void ShapeReader::setProperty(int32_t index, std::string_view name, int32_t valu
         d.flipH = value != 0;
     } else if (name == "fFlipV") {
         d.flipV = value != 0;
+    } else if (name == "fBehindDocument") {
+        shape.behind = value != 0;
     }
 }
 
@@ -339,9 +350,20 @@ std::optional<ShapeReader::Outline> ShapeReader::outline(int32_t shape) const {
     if (shape < 0)
         return std::nullopt;
     const Shape& s = shapes_[static_cast<size_t>(shape)];
-    if (!s.drawn.line || s.drawn.lineWidth <= 0)
+    // A text box, or a drawing shape with text in it; a picture frame has no line of its own.
+    if ((s.type != kTextBox && !drawnKind(s.type)) || !s.drawn.line || s.drawn.lineWidth <= 0)
         return std::nullopt;
     return Outline{s.drawn.lineColour, std::min(s.drawn.lineWidth, 255)};
+}
+
+bool ShapeReader::ownLine(int32_t shape) const {
+    for (int32_t at = shape; at >= 0; at = shapes_[static_cast<size_t>(at)].parent) {
+        const Shape& s = shapes_[static_cast<size_t>(at)];
+        constexpr int32_t kAboveAndBelow = 1, kNone = 3;
+        if (s.oldStyle || s.behind || s.wrap == kAboveAndBelow || s.wrap == kNone)
+            return true;
+    }
+    return false;
 }
 
 void ShapeReader::markShown(int32_t shape) {

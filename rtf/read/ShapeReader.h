@@ -39,6 +39,8 @@ public:
         case Word::Shptop:
         case Word::Shpright:
         case Word::Shpbottom:
+        case Word::Shpwr:
+        case Word::Shpfblwtxt:
         case Word::Dprect:
         case Word::Dproundr:
         case Word::Dpellipse:
@@ -85,6 +87,10 @@ public:
         int32_t width = 0;   // twips
     };
     std::optional<Outline> outline(int32_t shape) const;
+    // What the shape's picture or drawing is shown as: on a line of its own when the shape (or
+    // the group it is in) floats without wrap, behind or in front of the text, or with text
+    // above and below only; Word 95's drawing objects always float so.
+    bool ownLine(int32_t shape) const;
 
 private:
     void markShown(int32_t shape);
@@ -103,6 +109,8 @@ private:
         int32_t points = 0; // \dpptx \dppty pairs seen
         int32_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
         uint8_t fillPattern = 1; // \dpfillpat; 0 is none
+        int32_t wrap = -1;       // \shpwr
+        bool behind = false;     // \shpfblwtxt1, fBehindDocument
     };
     // What is drawn of a shape: a drawing shape of a size, with no text or picture of its own.
     static std::optional<DrawnShape> drawing(const Shape& shape);

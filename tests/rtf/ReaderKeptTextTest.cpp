@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
             "•α•a"},
         // Text boxes, drawing objects and fallbacks: shown once, before their anchor paragraph.
         KeptCase{"text_box_once",
-                 R"({\rtf1 Before {\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}})"
+                 R"({\rtf1 Before {\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}}{\sp{\sn fLine}{\sv 0}})"
                  R"({\shptxt \pard Boxed \b text\par}}{\shprslt{\*\do\dobxcolumn\dptxbx)"
                  R"({\dptxbxtext\pard Boxed text\par}}}}after.\par})",
                  "Boxed text\nBefore after."},
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "b"},
         KeptCase{
             "drawing_object_text",
-            R"({\rtf1 a{\*\do\dobxcolumn\dobypara\dpx0\dptxbx{\dptxbxtext\pard Old box\par}}b})",
+            R"({\rtf1 a{\*\do\dobxcolumn\dobypara\dpx0\dptxbx\dplinehollow{\dptxbxtext\pard Old box\par}}b})",
             "Old box\nab"},
         KeptCase{"nonshppict_alone_shown", R"({\rtf1 a{\nonshppict{\pict\wmetafile8 00}}b})",
                  "a\xef\xbf\xbc"

@@ -8,7 +8,9 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -90,7 +92,11 @@ TEST(Shapes, DrawingShapesAreDrawnAtTheirSizeWithTheirFillAndLine) {
         PictureDocument document;
         document.setPictureScale(1);
         load(QByteArrayView(c.rtf.data(), static_cast<qsizetype>(c.rtf.size())), document);
-        EXPECT_EQ(document.toPlainText(), QString("a") + QChar::ObjectReplacementCharacter + "b")
+        // Word 95's drawing objects float, on a line of their own here.
+        const QString picture = QString(QChar::ObjectReplacementCharacter);
+        EXPECT_EQ(document.toPlainText(),
+                  c.rtf.find("\\do") != std::string::npos ? "a\n" + picture + "\nb"
+                                                           : "a" + picture + "b")
             << c.name;
         const auto images = imagesOf(document);
         ASSERT_EQ(images.size(), 1u) << c.name;
@@ -150,6 +156,95 @@ TEST(Shapes, APictureWithoutASizeOfItsOwnTakesItsShapes) {
         const auto images = imagesOf(*build(c.rtf));
         ASSERT_EQ(images.size(), 1u) << c.name;
         EXPECT_EQ(QSizeF(images[0].width(), images[0].height()), c.size) << c.name;
+    }
+}
+
+
+// A floating picture or drawing without wrap goes on a line of its own at its anchor, the text
+// around it as it was: it never pushes a centred heading aside. One with wrap stays in its line.
+TEST(Shapes, FloatingPicturesWithoutWrapGoOnALineOfTheirOwn) {
+    const std::string png = pngHex(4, 4);
+    const auto floating = [&](const std::string& words) {
+        return R"({\rtf1 \qc a{\shp{\*\shpinst\shpleft0\shptop0\shpright600\shpbottom600)" +
+               words + sp("shapeType", "75") + R"({\sp{\sn pib}{\sv {\pict\pngblip )" + png +
+               R"(}}}}}b\par})";
+    };
+    const QString picture = QString(QChar::ObjectReplacementCharacter);
+    const struct {
+        const char* name;
+        std::string rtf;
+        QString text;
+    } cases[] = {
+        {"behind the text", floating(R"(\shpwr3)" + sp("fBehindDocument", "1")),
+         "a\n" + picture + "\nb"},
+        {"behind the text, the old word", floating(R"(\shpwr2\shpfblwtxt1)"),
+         "a\n" + picture + "\nb"},
+        {"in front, without wrap", floating(R"(\shpwr3)"), "a\n" + picture + "\nb"},
+        {"text above and below", floating(R"(\shpwr1)"), "a\n" + picture + "\nb"},
+        {"square wrap", floating(R"(\shpwr2)"), "a" + picture + "b"},
+        {"in line", R"({\rtf1 \qc a{\pict\pngblip )" + png + R"(}b\par})", "a" + picture + "b"},
+        {"first in its paragraph", R"({\rtf1 \qc {\shp{\*\shpinst\shpwr3\shpleft0\shpright600)"
+                                   R"(\shptop0\shpbottom600)" + sp("shapeType", "1") + "}}b\\par}",
+         picture + "\nb"},
+    };
+    for (const auto& c : cases) {
+        const auto document = build(c.rtf);
+        EXPECT_EQ(document->toPlainText(), c.text) << c.name;
+        // The picture alone stands at the left; the text keeps its centring.
+        for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+            EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                      b.text() == picture ? Qt::AlignLeft : Qt::AlignHCenter)
+                << c.name << ": " << b.text().toStdString();
+    }
+}
+
+// A text box's paragraphs are shown in its outline, as wide as the box; framed paragraphs are
+// each a box of their frame's width, where the frame stands.
+TEST(Shapes, TextBoxesAndFramesAreBoxesOfTheirOwnWidth) {
+    const auto textBox = [](const char* type, const std::string& words) {
+        return R"({\rtf1 {\shp{\*\shpinst\shpleft0\shptop0\shpright3600\shpbottom720\shpwr2)" +
+               sp("shapeType", type) + words + R"({\shptxt \pard Inside\par}}}After\par})";
+    };
+    const std::string frame = R"(\absw2880\box\brdrs\brdrw10 )";
+    const struct {
+        const char* name;
+        std::string rtf;
+        std::vector<QRectF> boxes; // left margin, width; height unused
+        QColor colour;
+    } cases[] = {
+        {"text box", textBox("202", sp("lineColor", "255") + sp("lineWidth", "19050")),
+         {QRectF(0, 0, 240, 0)}, QColor(255, 0, 0)},
+        {"text box, Word's default line", textBox("202", ""), {QRectF(0, 0, 240, 0)},
+         QColor(Qt::black)},
+        {"rectangle with text", textBox("1", ""), {QRectF(0, 0, 240, 0)}, QColor(Qt::black)},
+        {"text box without a line", textBox("202", sp("fLine", "0")), {}, QColor()},
+        {"picture frame with text", textBox("75", ""), {}, QColor()},
+        {"drawing object text box",
+         R"({\rtf1 {\*\do\dobxcolumn\dobypara\dptxbx\dpx0\dpy0\dpxsize1440\dpysize720)"
+         R"(\dplinecor255{\dptxbxtext\pard Inside\par}}After\par})",
+         {QRectF(0, 0, 96, 0)}, QColor(255, 0, 0)},
+        {"two frames",
+         R"({\rtf1 \pard\posx0)" + frame + R"(Left\par\pard\posx4320)" + frame +
+             R"(Right\par\pard After\par})",
+         {QRectF(0, 0, 192, 0), QRectF(288, 0, 192, 0)}, QColor(Qt::black)},
+        {"one frame of two paragraphs",
+         R"({\rtf1 \pard\posx720)" + frame + R"(One\par\pard\posx720)" + frame +
+             R"(Two\par\pard After\par})",
+         {QRectF(48, 0, 192, 0)}, QColor(Qt::black)},
+    };
+    for (const auto& c : cases) {
+        const auto document = build(c.rtf);
+        const auto tables = tablesOf(*document);
+        ASSERT_EQ(tables.size(), c.boxes.size()) << c.name;
+        for (size_t i = 0; i < tables.size(); ++i) {
+            const QTextTableFormat f = tables[i]->format();
+            EXPECT_DOUBLE_EQ(f.leftMargin(), c.boxes[i].left()) << c.name << " " << i;
+            EXPECT_EQ(f.width(), QTextLength(QTextLength::FixedLength, c.boxes[i].width()))
+                << c.name << " " << i;
+            const QTextTableCellFormat cell = tables[i]->cellAt(0, 0).format().toTableCellFormat();
+            EXPECT_EQ(cell.leftBorderBrush().color(), c.colour) << c.name << " " << i;
+        }
+        EXPECT_TRUE(document->toPlainText().endsWith("After")) << c.name;
     }
 }
 
