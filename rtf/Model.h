@@ -207,7 +207,7 @@ inline constexpr int kMaxGroupDepth = 2048; // deeper groups share their parent'
 // parent, so layout time doubles with each level: six levels cost milliseconds, sixteen cost
 // seconds. Word documents rarely nest more than three.
 inline constexpr int kMaxTableDepth = 6;
-inline constexpr int kRowsPerBand = 20; // rows of a long table handed to the builder at once
+inline constexpr int kRowsPerBand = 20;        // rows of a long table handed to the builder at once
 inline constexpr int kMaxColumns = 64;         // Word's own limit is 63 cells a row
 inline constexpr int kMaxPictureSide = 20'000; // pixels shown, after scaling
 // A bitmap whose header claims more pixels than this is shown as a frame: 32 M pixels is what

@@ -1,6 +1,5 @@
 #include "rtf/build/DocumentBuilder.h"
 
-#include "rtf/build/OwnLines.h"
 #include "rtf/build/BulletFont.h"
 #include "rtf/build/FontFallback.h"
 #include "rtf/build/Formats.h"

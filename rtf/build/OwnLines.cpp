@@ -5,9 +5,8 @@
 namespace karnowex::rtf {
 
 bool hasOwnLines(const Paragraph& paragraph) {
-    return paragraph.text.size() > 1 &&
-           std::any_of(paragraph.spans.begin(), paragraph.spans.end(),
-                       [](const Span& s) { return s.ownLine; });
+    return paragraph.text.size() > 1 && std::any_of(paragraph.spans.begin(), paragraph.spans.end(),
+                                                    [](const Span& s) { return s.ownLine; });
 }
 
 std::vector<Paragraph> splitOwnLines(const Paragraph& paragraph) {

@@ -62,8 +62,9 @@ QByteArray drawingMetafile(const DrawnShape& shape) {
                   static_cast<int32_t>(shape.lineColour & 0xFFFFFF)}); // EMR_CREATEPEN
     body.add(39, {2, shape.filled && !isLine ? kBrushSolid : kBrushNone,
                   static_cast<int32_t>(shape.fill & 0xFFFFFF), 0}); // EMR_CREATEBRUSHINDIRECT
-    body.add(37, {1}); // EMR_SELECTOBJECT
-    body.add(37, {2});
+    constexpr uint32_t kSelectObject = 37;
+    body.add(kSelectObject, {1});
+    body.add(kSelectObject, {2});
     // The stroke is centred on the outline: inset by half of it, it stays inside the frame.
     const int32_t inset = line / 2;
     const int32_t left = inset, top = inset, right = w - 1 - inset, bottom = h - 1 - inset;
@@ -81,7 +82,8 @@ QByteArray drawingMetafile(const DrawnShape& shape) {
         break;
     case DrawnShape::Kind::Line: {
         // A line of no height or width runs along the middle of its frame.
-        const bool flat = shape.height * kUnitsPerTwip < line, upright = shape.width * kUnitsPerTwip < line;
+        const bool flat = shape.height * kUnitsPerTwip < line,
+                   upright = shape.width * kUnitsPerTwip < line;
         const int32_t y0 = flat ? h / 2 : (shape.flipV ? bottom : top);
         const int32_t y1 = flat ? h / 2 : (shape.flipV ? top : bottom);
         const int32_t x0 = upright ? w / 2 : (shape.flipH ? right : left);
@@ -100,10 +102,28 @@ QByteArray drawingMetafile(const DrawnShape& shape) {
     constexpr int32_t kHeaderSize = 88;
     const int32_t total = kHeaderSize + static_cast<int32_t>(body.bytes().size());
     Records header;
-    header.add(1, {0, 0, w - 1, h - 1, 0, 0, hundredths(w) - 1, hundredths(h) - 1,
-                   0x464D4520, 0x10000, total, body.count() + 1,
-                   3, // handles (with the table's own), and the reserved half-word
-                   0, 0, 0, kDeviceUnits, kDeviceUnits, kDeviceMm, kDeviceMm});
+    // The handles count the table's own; the reserved half-word beside them is 0.
+    constexpr int32_t kHandles = 3;
+    header.add(1, {0,
+                   0,
+                   w - 1,
+                   h - 1,
+                   0,
+                   0,
+                   hundredths(w) - 1,
+                   hundredths(h) - 1,
+                   0x464D4520,
+                   0x10000,
+                   total,
+                   body.count() + 1,
+                   kHandles,
+                   0,
+                   0,
+                   0,
+                   kDeviceUnits,
+                   kDeviceUnits,
+                   kDeviceMm,
+                   kDeviceMm});
     return header.bytes() + body.bytes();
 }
 

@@ -18,7 +18,7 @@ struct DrawnShape {
     uint32_t fill = 0xFFFFFF; // a COLORREF: 0x00BBGGRR, as shape properties write colours
     bool line = true;
     uint32_t lineColour = 0;
-    int32_t lineWidth = 15; // twips; Word's default line is 0.75 pt
+    int32_t lineWidth = 15;            // twips; Word's default line is 0.75 pt
     bool flipH = false, flipV = false; // a line runs from the top left unless one flip turns it
 };
 

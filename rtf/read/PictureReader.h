@@ -7,8 +7,8 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace karnowex::rtf {
 

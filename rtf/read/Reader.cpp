@@ -1,9 +1,9 @@
 #include "rtf/read/Reader.h"
 
-#include "rtf/pictures/Pictures.h"
-#include "rtf/pictures/ShapeDrawing.h"
 #include "rtf/Builder.h"
 #include "rtf/Model.h"
+#include "rtf/pictures/Pictures.h"
+#include "rtf/pictures/ShapeDrawing.h"
 #include "rtf/read/CodePages.h"
 #include "rtf/read/ControlWords.h"
 #include "rtf/read/FieldReader.h"
@@ -206,7 +206,7 @@ public:
         case Dest::Panose:
             fonts_.panose(bytes);
             break;
-        case Dest::ShapeProperty:
+        case Dest::Property:
             shapes_.propertyText(bytes);
             break;
         default:
@@ -891,7 +891,7 @@ private:
             }
             break;
         }
-        case Dest::ShapeProperty:
+        case Dest::Property:
             shapes_.endProperty(closing.shape);
             break;
         default:
@@ -904,8 +904,7 @@ private:
     // A drawing shape is drawn as a picture of its own where it is anchored.
     [[gnu::noinline]] void endShape(const GroupState& closing, const GroupState& outer) {
         const std::optional<DrawnShape> drawn = shapes_.end(closing.shape);
-        if (!drawn || (outer.dest != Dest::Body && outer.dest != Dest::Discard) ||
-            outer.chr.hidden)
+        if (!drawn || (outer.dest != Dest::Body && outer.dest != Dest::Discard) || outer.chr.hidden)
             return;
         const auto [width, height] = drawnSize(*drawn);
         PictureGeometry geometry;
@@ -981,7 +980,8 @@ private:
     // A text box's own paragraphs are shown in its shape's outline, unless they have borders
     // of their own.
     void outlineBoxParagraph(Paragraph& p, int depth) const {
-        if (boxes_.empty() || boxes_.back().outline.width <= 0 || depth != boxes_.back().anchorDepth)
+        if (boxes_.empty() || boxes_.back().outline.width <= 0 ||
+            depth != boxes_.back().anchorDepth)
             return;
         ParaProps& props = p.props;
         if (props.borderTop.width || props.borderLeft.width || props.borderBottom.width ||

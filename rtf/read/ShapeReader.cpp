@@ -134,7 +134,7 @@ bool ShapeReader::apply(Word word, int32_t value, GroupState& s, const Resources
         if (inShape) {
             reading_ = Reading::Name;
             name_.clear();
-            s.dest = Dest::ShapeProperty;
+            s.dest = Dest::Property;
         }
         return true;
     case Word::Sv:
@@ -143,7 +143,7 @@ bool ShapeReader::apply(Word word, int32_t value, GroupState& s, const Resources
                            std::end(kProperties)) {
             reading_ = Reading::Value;
             value_.clear();
-            s.dest = Dest::ShapeProperty;
+            s.dest = Dest::Property;
         }
         return true;
     case Word::Shpleft:
@@ -152,8 +152,8 @@ bool ShapeReader::apply(Word word, int32_t value, GroupState& s, const Resources
     case Word::Shpbottom:
         if (!inShape || shape->oldStyle)
             return true;
-        (word == Word::Shpleft  ? shape->left
-         : word == Word::Shptop ? shape->top
+        (word == Word::Shpleft    ? shape->left
+         : word == Word::Shptop   ? shape->top
          : word == Word::Shpright ? shape->right
                                   : shape->bottom) = value;
         shape->sized = true;
@@ -255,8 +255,8 @@ void ShapeReader::endProperty(int32_t shape) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc())
         return;
-    setProperty(shape, name_, static_cast<int32_t>(std::clamp<int64_t>(value, -2'000'000'000,
-                                                                       2'000'000'000)));
+    setProperty(shape, name_,
+                static_cast<int32_t>(std::clamp<int64_t>(value, -2'000'000'000, 2'000'000'000)));
 }
 
 void ShapeReader::setProperty(int32_t index, std::string_view name, int32_t value) {
@@ -330,10 +330,10 @@ std::optional<DrawnShape> ShapeReader::drawing(const Shape& s) {
         return std::nullopt;
     DrawnShape d = s.drawn;
     d.kind = *kind;
-    d.width = static_cast<int32_t>(
-        std::min<int64_t>(std::abs(int64_t(s.right) - s.left), kMaxShapeSide));
-    d.height = static_cast<int32_t>(
-        std::min<int64_t>(std::abs(int64_t(s.bottom) - s.top), kMaxShapeSide));
+    d.width =
+        static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t(s.right) - s.left), kMaxShapeSide));
+    d.height =
+        static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t(s.bottom) - s.top), kMaxShapeSide));
     if (s.oldStyle) {
         d.filled = s.fillPattern != 0;
         if (s.points >= 2) {

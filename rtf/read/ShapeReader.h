@@ -97,15 +97,15 @@ private:
     void setProperty(int32_t shape, std::string_view name, int32_t value);
 
     struct Shape {
-        int32_t parent = -1;  // the group shape or drawing object it sits in
-        bool shown = false;   // its text or picture is in the document
-        int32_t picture = -1; // the first picture shown in it, in Resources::pictures
+        int32_t parent = -1;   // the group shape or drawing object it sits in
+        bool shown = false;    // its text or picture is in the document
+        int32_t picture = -1;  // the first picture shown in it, in Resources::pictures
         bool oldStyle = false; // a \do
         bool hasText = false;  // \shptxt \dptxbxtext
         int32_t type = -1;     // shapeType, or the \do's kind as one
         int32_t left = 0, top = 0, right = 0, bottom = 0; // \shpleft ... or \dpx ... twips
         bool sized = false;
-        DrawnShape drawn; // fill and line
+        DrawnShape drawn;   // fill and line
         int32_t points = 0; // \dpptx \dppty pairs seen
         int32_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
         uint8_t fillPattern = 1; // \dpfillpat; 0 is none

@@ -62,11 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
             R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset0 Symbol;}}\f1 \'b7\'61\u-3913 ?\f0 a})",
             "•α•a"},
         // Text boxes, drawing objects and fallbacks: shown once, before their anchor paragraph.
-        KeptCase{"text_box_once",
-                 R"({\rtf1 Before {\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}}{\sp{\sn fLine}{\sv 0}})"
-                 R"({\shptxt \pard Boxed \b text\par}}{\shprslt{\*\do\dobxcolumn\dptxbx)"
-                 R"({\dptxbxtext\pard Boxed text\par}}}}after.\par})",
-                 "Boxed text\nBefore after."},
+        KeptCase{
+            "text_box_once",
+            R"({\rtf1 Before {\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}}{\sp{\sn fLine}{\sv 0}})"
+            R"({\shptxt \pard Boxed \b text\par}}{\shprslt{\*\do\dobxcolumn\dptxbx)"
+            R"({\dptxbxtext\pard Boxed text\par}}}}after.\par})",
+            "Boxed text\nBefore after."},
         KeptCase{"text_box_without_paragraph_mark", R"({\rtf1 a{\shp{\*\shpinst{\shptxt Box}}}b})",
                  "Box\nab"},
         KeptCase{"group_shape_text_once",

@@ -94,21 +94,20 @@ TEST(Shapes, DrawingShapesAreDrawnAtTheirSizeWithTheirFillAndLine) {
         load(QByteArrayView(c.rtf.data(), static_cast<qsizetype>(c.rtf.size())), document);
         // Word 95's drawing objects float, on a line of their own here.
         const QString picture = QString(QChar::ObjectReplacementCharacter);
-        EXPECT_EQ(document.toPlainText(),
-                  c.rtf.find("\\do") != std::string::npos ? "a\n" + picture + "\nb"
-                                                           : "a" + picture + "b")
+        EXPECT_EQ(document.toPlainText(), c.rtf.find("\\do") != std::string::npos
+                                              ? "a\n" + picture + "\nb"
+                                              : "a" + picture + "b")
             << c.name;
         const auto images = imagesOf(document);
         ASSERT_EQ(images.size(), 1u) << c.name;
         EXPECT_EQ(QSizeF(images[0].width(), images[0].height()), c.size) << c.name;
-        const QImage image =
-            document.resource(QTextDocument::ImageResource, QUrl(images[0].name()))
-                .value<QPixmap>()
-                .toImage();
+        const QImage image = document.resource(QTextDocument::ImageResource, QUrl(images[0].name()))
+                                 .value<QPixmap>()
+                                 .toImage();
         ASSERT_EQ(image.size(), c.size.toSize()) << c.name;
         for (const Probe& p : c.probes)
-            EXPECT_EQ(image.pixelColor(p.at), p.colour) << c.name << " at " << p.at.x() << ","
-                                                        << p.at.y();
+            EXPECT_EQ(image.pixelColor(p.at), p.colour)
+                << c.name << " at " << p.at.x() << "," << p.at.y();
     }
 }
 
@@ -123,8 +122,10 @@ TEST(Shapes, ShapesThatAreNotDrawingsAreNotDrawn) {
         {"a kind not drawn (a freeform)",
          shape(R"(\shpleft0\shptop0\shpright1440\shpbottom1440)" + sp("shapeType", "0")),
          "afallbackb"},
-        {"a hidden shape", R"({\rtf1 a{\v{\shp{\*\shpinst\shpleft0\shptop0\shpright1440)"
-                           R"(\shpbottom1440)" + sp("shapeType", "1") + "}}}b}",
+        {"a hidden shape",
+         R"({\rtf1 a{\v{\shp{\*\shpinst\shpleft0\shptop0\shpright1440)"
+         R"(\shpbottom1440)" +
+             sp("shapeType", "1") + "}}}b}",
          "ab"},
     };
     for (const auto& c : cases) {
@@ -159,14 +160,13 @@ TEST(Shapes, APictureWithoutASizeOfItsOwnTakesItsShapes) {
     }
 }
 
-
 // A floating picture or drawing without wrap goes on a line of its own at its anchor, the text
 // around it as it was: it never pushes a centred heading aside. One with wrap stays in its line.
 TEST(Shapes, FloatingPicturesWithoutWrapGoOnALineOfTheirOwn) {
     const std::string png = pngHex(4, 4);
     const auto floating = [&](const std::string& words) {
-        return R"({\rtf1 \qc a{\shp{\*\shpinst\shpleft0\shptop0\shpright600\shpbottom600)" +
-               words + sp("shapeType", "75") + R"({\sp{\sn pib}{\sv {\pict\pngblip )" + png +
+        return R"({\rtf1 \qc a{\shp{\*\shpinst\shpleft0\shptop0\shpright600\shpbottom600)" + words +
+               sp("shapeType", "75") + R"({\sp{\sn pib}{\sv {\pict\pngblip )" + png +
                R"(}}}}}b\par})";
     };
     const QString picture = QString(QChar::ObjectReplacementCharacter);
@@ -183,8 +183,10 @@ TEST(Shapes, FloatingPicturesWithoutWrapGoOnALineOfTheirOwn) {
         {"text above and below", floating(R"(\shpwr1)"), "a\n" + picture + "\nb"},
         {"square wrap", floating(R"(\shpwr2)"), "a" + picture + "b"},
         {"in line", R"({\rtf1 \qc a{\pict\pngblip )" + png + R"(}b\par})", "a" + picture + "b"},
-        {"first in its paragraph", R"({\rtf1 \qc {\shp{\*\shpinst\shpwr3\shpleft0\shpright600)"
-                                   R"(\shptop0\shpbottom600)" + sp("shapeType", "1") + "}}b\\par}",
+        {"first in its paragraph",
+         R"({\rtf1 \qc {\shp{\*\shpinst\shpwr3\shpleft0\shpright600)"
+         R"(\shptop0\shpbottom600)" +
+             sp("shapeType", "1") + "}}b\\par}",
          picture + "\nb"},
     };
     for (const auto& c : cases) {
@@ -212,9 +214,13 @@ TEST(Shapes, TextBoxesAndFramesAreBoxesOfTheirOwnWidth) {
         std::vector<QRectF> boxes; // left margin, width; height unused
         QColor colour;
     } cases[] = {
-        {"text box", textBox("202", sp("lineColor", "255") + sp("lineWidth", "19050")),
-         {QRectF(0, 0, 240, 0)}, QColor(255, 0, 0)},
-        {"text box, Word's default line", textBox("202", ""), {QRectF(0, 0, 240, 0)},
+        {"text box",
+         textBox("202", sp("lineColor", "255") + sp("lineWidth", "19050")),
+         {QRectF(0, 0, 240, 0)},
+         QColor(255, 0, 0)},
+        {"text box, Word's default line",
+         textBox("202", ""),
+         {QRectF(0, 0, 240, 0)},
          QColor(Qt::black)},
         {"rectangle with text", textBox("1", ""), {QRectF(0, 0, 240, 0)}, QColor(Qt::black)},
         {"text box without a line", textBox("202", sp("fLine", "0")), {}, QColor()},
@@ -222,15 +228,18 @@ TEST(Shapes, TextBoxesAndFramesAreBoxesOfTheirOwnWidth) {
         {"drawing object text box",
          R"({\rtf1 {\*\do\dobxcolumn\dobypara\dptxbx\dpx0\dpy0\dpxsize1440\dpysize720)"
          R"(\dplinecor255{\dptxbxtext\pard Inside\par}}After\par})",
-         {QRectF(0, 0, 96, 0)}, QColor(255, 0, 0)},
+         {QRectF(0, 0, 96, 0)},
+         QColor(255, 0, 0)},
         {"two frames",
          R"({\rtf1 \pard\posx0)" + frame + R"(Left\par\pard\posx4320)" + frame +
              R"(Right\par\pard After\par})",
-         {QRectF(0, 0, 192, 0), QRectF(288, 0, 192, 0)}, QColor(Qt::black)},
+         {QRectF(0, 0, 192, 0), QRectF(288, 0, 192, 0)},
+         QColor(Qt::black)},
         {"one frame of two paragraphs",
          R"({\rtf1 \pard\posx720)" + frame + R"(One\par\pard\posx720)" + frame +
              R"(Two\par\pard After\par})",
-         {QRectF(48, 0, 192, 0)}, QColor(Qt::black)},
+         {QRectF(48, 0, 192, 0)},
+         QColor(Qt::black)},
     };
     for (const auto& c : cases) {
         const auto document = build(c.rtf);

@@ -10,10 +10,10 @@
 #include "rtf/pictures/PictureDocument.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QImage>
-#include <QPainter>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTextDocument>
 #include <algorithm>
 #include <chrono>
