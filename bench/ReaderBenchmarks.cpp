@@ -347,4 +347,46 @@ BENCHMARK_CAPTURE(tokenizeAndBuild, PICTURES, "PICTURES")->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(floorTokenizer, DOC_1, "DOC_1")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rtfdump, DOC_1, "DOC_1")->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// Floating and drawn objects, a thousand of each kind: drawing shapes and Word 95's drawing
+// objects (each made a metafile), text boxes in their outline, framed paragraphs, and pictures
+// floating without wrap (each paragraph cut round its picture). Read, built and laid out.
+std::string shapesDocument() {
+    const std::string sp = R"({\sp{\sn shapeType}{\sv 1}}{\sp{\sn fillColor}{\sv 65535}})";
+    std::string rtf = R"({\rtf1\ansi{\colortbl;\red255\green0\blue0;})";
+    for (int i = 0; i < 1000; ++i) {
+        rtf +=
+            R"(\pard Rectangle {\shp{\*\shpinst\shpleft0\shptop0\shpright2880\shpbottom1080)"
+            R"(\shpwr3)" +
+            sp +
+            R"(}} and a line {\*\do\dobxcolumn\dobypara\dpline\dpx0\dpy0)"
+            R"(\dpxsize2880\dpysize0\dplinecor255} in one paragraph.\par)"
+            R"(\pard Before {\shp{\*\shpinst\shpleft0\shptop0\shpright3600\shpbottom720\shpwr2)"
+            R"({\sp{\sn shapeType}{\sv 202}}{\shptxt \pard Text inside the box.\par}}} after.\par)"
+            R"(\pard\posx0\absw2880\box\brdrs\brdrw10 A framed paragraph.\par)";
+    }
+    return rtf + "}";
+}
+
+void shapes(benchmark::State& state) {
+    const std::string rtf = shapesDocument();
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        QTextDocument document;
+        rtf::load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+        document.setTextWidth(794);
+        (void)document.documentLayout()->documentSize();
+        characters = document.characterCount();
+    }
+    if (characters < 1000 * 80)
+        state.SkipWithError("the document lost its text");
+    state.counters["KB"] = static_cast<double>(rtf.size()) / 1024;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
+}
+
+} // namespace
+
+BENCHMARK(shapes)->Unit(benchmark::kMillisecond);
+
 } // namespace karnowex::bench
