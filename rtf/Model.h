@@ -52,6 +52,7 @@ struct CharProps {
     bool smallCaps = false;                // \scaps
     Underline underline = Underline::None; // \ul and its kinds, \ulnone
     int8_t vertical = 0;                   // \super = 1, \sub = -1, \nosupersub = 0
+    int16_t raise = 0;                     // \up > 0, \dn < 0: half-points, at the same size
     int32_t font = -1;                     // \f, as an index into Resources::fonts
     int32_t halfPoints = 24;               // \fs
     int32_t colour = 0;     // \cf, an index into Resources::colours; 0 is "automatic"

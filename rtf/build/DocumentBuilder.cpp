@@ -80,7 +80,8 @@ size_t CharPropsHash::operator()(const CharProps& c) const noexcept {
     for (const uint32_t v :
          {flags, static_cast<uint32_t>(c.font), static_cast<uint32_t>(c.halfPoints),
           static_cast<uint32_t>(c.colour), static_cast<uint32_t>(c.background),
-          static_cast<uint32_t>(c.link), static_cast<uint32_t>(c.footnote)})
+          static_cast<uint32_t>(c.link), static_cast<uint32_t>(c.footnote),
+          static_cast<uint32_t>(c.raise)})
         h = (h ^ v) * 0x100000001B3ull;
     return static_cast<size_t>(h ^ (h >> 29));
 }
@@ -139,6 +140,8 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (c.vertical < 0)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    else if (c.raise != 0) // raised or lowered, not made smaller as a superscript is
+        f.setBaselineOffset(100.0 * c.raise / std::max(c.halfPoints, 2));
     if (c.caps)
         f.setFontCapitalization(QFont::AllUppercase);
     else if (c.smallCaps)

@@ -511,10 +511,10 @@ private:
             c.vertical = 0;
             break;
         case Word::Up:
-            c.vertical = value > 0 ? 1 : 0;
+            c.raise = static_cast<int16_t>(std::clamp(value, 0, 3276));
             break;
         case Word::Dn:
-            c.vertical = value > 0 ? -1 : 0;
+            c.raise = static_cast<int16_t>(-std::clamp(value, 0, 3276));
             break;
         case Word::Caps:
             c.caps = on;
