@@ -77,11 +77,10 @@ size_t CharPropsHash::operator()(const CharProps& c) const noexcept {
         static_cast<uint32_t>(c.underline) << 8 |
         static_cast<uint32_t>(static_cast<uint8_t>(c.vertical)) << 16;
     uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (const uint32_t v :
-         {flags, static_cast<uint32_t>(c.font), static_cast<uint32_t>(c.halfPoints),
-          static_cast<uint32_t>(c.colour), static_cast<uint32_t>(c.background),
-          static_cast<uint32_t>(c.link), static_cast<uint32_t>(c.footnote),
-          static_cast<uint32_t>(c.raise)})
+    for (const uint32_t v : {flags, static_cast<uint32_t>(c.font),
+                             static_cast<uint32_t>(c.halfPoints), static_cast<uint32_t>(c.colour),
+                             static_cast<uint32_t>(c.background), static_cast<uint32_t>(c.link),
+                             static_cast<uint32_t>(c.footnote), static_cast<uint32_t>(c.raise)})
         h = (h ^ v) * 0x100000001B3ull;
     return static_cast<size_t>(h ^ (h >> 29));
 }
