@@ -82,6 +82,62 @@ enum class WordKind : uint8_t {
     X(Pgdsctbl, "pgdsctbl", Skip, 0)                                                               \
     X(Listpicture, "listpicture", Skip, 0)                                                         \
     X(Mmathpr, "mmathPr", Skip, 0)                                                                 \
+    X(Mmath, "mmath", Destination, 0)                                                              \
+    X(Momathpara, "moMathPara", Destination, 0)                                                    \
+    X(Momath, "moMath", Destination, 0)                                                            \
+    X(Mr, "mr", Destination, 0)                                                                    \
+    X(Me, "me", Destination, 0)                                                                    \
+    X(Mnum, "mnum", Destination, 0)                                                                \
+    X(Mden, "mden", Destination, 0)                                                                \
+    X(Msub, "msub", Destination, 0)                                                                \
+    X(Msup, "msup", Destination, 0)                                                                \
+    X(Mlim, "mlim", Destination, 0)                                                                \
+    X(Mdeg, "mdeg", Destination, 0)                                                                \
+    X(Mfname, "mfName", Destination, 0)                                                            \
+    X(Mnary, "mnary", Destination, 0)                                                              \
+    X(Mf, "mf", Destination, 0)                                                                    \
+    X(Md, "md", Destination, 0)                                                                    \
+    X(Mssub, "msSub", Destination, 0)                                                              \
+    X(Mssup, "msSup", Destination, 0)                                                              \
+    X(Mssubsup, "msSubSup", Destination, 0)                                                        \
+    X(Mrad, "mrad", Destination, 0)                                                                \
+    X(Mfunc, "mfunc", Destination, 0)                                                              \
+    X(Macc, "macc", Destination, 0)                                                                \
+    X(Mbar, "mbar", Destination, 0)                                                                \
+    X(Mbox, "mbox", Destination, 0)                                                                \
+    X(Mborderbox, "mborderBox", Destination, 0)                                                    \
+    X(Mgroupchr, "mgroupChr", Destination, 0)                                                      \
+    X(Mlimlow, "mlimLow", Destination, 0)                                                          \
+    X(Mlimupp, "mlimUpp", Destination, 0)                                                          \
+    X(Mm, "mm", Destination, 0)                                                                    \
+    X(Mmr, "mmr", Destination, 0)                                                                  \
+    X(Meqarr, "meqArr", Destination, 0)                                                            \
+    X(Mphant, "mphant", Destination, 0)                                                            \
+    X(Mspre, "msPre", Destination, 0)                                                              \
+    X(Mnarypr, "mnaryPr", Destination, 0)                                                          \
+    X(Mchr, "mchr", Destination, 0)                                                                \
+    X(Momathparapr, "moMathParaPr", Skip, 0)                                                       \
+    X(Mfpr, "mfPr", Skip, 0)                                                                       \
+    X(Mctrlpr, "mctrlPr", Skip, 0)                                                                 \
+    X(Mrpr, "mrPr", Skip, 0)                                                                       \
+    X(Mssubpr, "msSubPr", Skip, 0)                                                                 \
+    X(Mssuppr, "msSupPr", Skip, 0)                                                                 \
+    X(Mssubsuppr, "msSubSupPr", Skip, 0)                                                           \
+    X(Mradpr, "mradPr", Skip, 0)                                                                   \
+    X(Mdpr, "mdPr", Skip, 0)                                                                       \
+    X(Maccpr, "maccPr", Skip, 0)                                                                   \
+    X(Mbarpr, "mbarPr", Skip, 0)                                                                   \
+    X(Mboxpr, "mboxPr", Skip, 0)                                                                   \
+    X(Mborderboxpr, "mborderBoxPr", Skip, 0)                                                       \
+    X(Mfuncpr, "mfuncPr", Skip, 0)                                                                 \
+    X(Mgroupchrpr, "mgroupChrPr", Skip, 0)                                                         \
+    X(Mlimlowpr, "mlimLowPr", Skip, 0)                                                             \
+    X(Mlimupppr, "mlimUppPr", Skip, 0)                                                             \
+    X(Mmpr, "mmPr", Skip, 0)                                                                       \
+    X(Meqarrpr, "meqArrPr", Skip, 0)                                                               \
+    X(Mphantpr, "mphantPr", Skip, 0)                                                               \
+    X(Msprepr, "msPrePr", Skip, 0)                                                                 \
+    X(Mmathpict, "mmathPict", Skip, 0)                                                             \
     X(Bkmkstart, "bkmkstart", Skip, 0)                                                             \
     X(Bkmkend, "bkmkend", Skip, 0)                                                                 \
     X(Background, "background", Skip, 0)                                                           \

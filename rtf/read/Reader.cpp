@@ -510,6 +510,31 @@ private:
         case Word::Nosupersub:
             c.vertical = 0;
             break;
+        // An equation shows as its text: runs, limits and bodies, each script raised or lowered
+        // as the formula sets it, a fraction's parts beside a slash; what each part's
+        // properties say is not shown, save an n-ary operator's character.
+        case Word::Msub:
+        case Word::Mlim:
+            c.vertical = -1;
+            break;
+        case Word::Msup:
+        case Word::Mdeg:
+            c.vertical = 1;
+            break;
+        case Word::Mden:
+            appendChar(u'/');
+            break;
+        case Word::Mrad:
+            appendChar(u'\u221A');
+            break;
+        case Word::Mnarypr:
+            if (s.dest == Dest::Body)
+                s.dest = Dest::Discard;
+            break;
+        case Word::Mchr:
+            if (s.dest == Dest::Discard)
+                s.dest = Dest::Body;
+            break;
         case Word::Up:
             c.raise = static_cast<int16_t>(std::clamp(value, 0, 3276));
             break;

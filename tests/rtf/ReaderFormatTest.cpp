@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         CharCase{"lowered", R"({\fs20\dn4 X})",
                  [](auto& f) { return std::abs(f.baselineOffset() + 20) < 1e-9; }},
+        CharCase{"equation_subscript", R"({\*\mmath{\*\moMath{\msSub{\me{\mr a}}{\msub{\mr X}}}}})",
+                 [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSubScript; }},
         CharCase{"font", R"({\f1 X})",
                  [](auto& f) { return f.fontFamilies().toStringList() == QStringList{"Arial"}; }},
         CharCase{"size", R"({\fs40 X})", [](auto& f) { return f.fontPointSize() == 20; }},
