@@ -148,6 +148,8 @@ int main(int argc, char** argv) {
         print(document.toHtml());
         break;
     case Mode::Png: {
+        // One paint, with no event loop to draw the rest in later slices.
+        document.setLimits({.stepMs = 0});
         document.setTextWidth(794);
         const QSizeF size = document.documentLayout()->documentSize();
         QImage image(QSize(794, std::clamp(static_cast<int>(size.height()) + 1, 1, 20000)),
