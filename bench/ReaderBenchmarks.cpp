@@ -8,10 +8,14 @@
 #include "bench/FloorTokenizer.h"
 
 #include "rtf/Loader.h"
+#include "rtf/pictures/PictureDocument.h"
 #include "rtf/read/Tokenizer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -388,5 +392,44 @@ void shapes(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(shapes)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The first screen of a chapter of many small pictures that decode large (one-colour PNGs of
+// 2,000 x 2,000 pixels shown at an inch): painted once, with decoding bounded per step (the
+// argument, in ms; 0 is no bound, every picture on screen decoded in the paint).
+void firstScreenOfManyPictures(benchmark::State& state) {
+    QImage large(2000, 2000, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    large.save(&buffer, "PNG");
+    std::string rtf = R"({\rtf1 )";
+    for (int i = 0; i < 200; ++i)
+        rtf += R"({\pict\pngblip\picwgoal1440\pichgoal1440 )" + png.toHex().toStdString() + "} ";
+    rtf += "}";
+    int drawn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rtf::PictureDocument document;
+        document.setPictureScale(1);
+        document.setLimits({.stepMs = state.range(0)});
+        rtf::load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+        document.setTextWidth(794);
+        (void)document.documentLayout()->documentSize();
+        QImage screen(794, 600, QImage::Format_RGB32);
+        state.ResumeTiming();
+        QPainter painter(&screen);
+        document.drawContents(&painter, QRectF(0, 0, 794, 600));
+        painter.end();
+        drawn = document.keptBytes() / (96 * 96 * 4);
+    }
+    state.counters["decoded"] = drawn;
+}
+
+} // namespace
+
+BENCHMARK(firstScreenOfManyPictures)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace karnowex::bench
