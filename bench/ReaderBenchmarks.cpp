@@ -354,8 +354,9 @@ BENCHMARK_CAPTURE(rtfdump, DOC_1, "DOC_1")->Unit(benchmark::kMillisecond);
 namespace {
 
 // Floating and drawn objects, a thousand of each kind: drawing shapes and Word 95's drawing
-// objects (each made a metafile), text boxes in their outline, framed paragraphs, and pictures
-// floating without wrap (each paragraph cut round its picture). Read, built and laid out.
+// objects (each made a metafile), text boxes in their outline, framed paragraphs, drawings
+// floating without wrap (each paragraph cut round its drawing) and with the text round them
+// (past the bound on floats, on lines of their own). Read, built and laid out.
 std::string shapesDocument() {
     const std::string sp = R"({\sp{\sn shapeType}{\sv 1}}{\sp{\sn fillColor}{\sv 65535}})";
     std::string rtf = R"({\rtf1\ansi{\colortbl;\red255\green0\blue0;})";
@@ -368,7 +369,9 @@ std::string shapesDocument() {
             R"(\dpxsize2880\dpysize0\dplinecor255} in one paragraph.\par)"
             R"(\pard Before {\shp{\*\shpinst\shpleft0\shptop0\shpright3600\shpbottom720\shpwr2)"
             R"({\sp{\sn shapeType}{\sv 202}}{\shptxt \pard Text inside the box.\par}}} after.\par)"
-            R"(\pard\posx0\absw2880\box\brdrs\brdrw10 A framed paragraph.\par)";
+            R"(\pard\posx0\absw2880\box\brdrs\brdrw10 A framed paragraph.\par)"
+            R"(\pard {\shp{\*\shpinst\shpleft0\shptop0\shpright720\shpbottom720\shpwr2)" +
+            sp + R"(}}Text wrapped round a rectangle.\par)";
     }
     return rtf + "}";
 }

@@ -98,13 +98,18 @@ struct ParaProps {
     bool operator==(const ParaProps&) const = default;
 };
 
+// Where a shape's picture or drawing goes: in the line like a letter; on a line of its own
+// (floating without wrap: behind or in front of the text, or with text above and below only);
+// beside its paragraph's text, at the left or the right (floating with the text round it).
+enum class Floating : uint8_t { No, OwnLine, Left, Right };
+
 // One stretch of a paragraph's text in one format. A picture is one U+FFFC in the text with a
 // span of its own.
 struct Span {
     qsizetype start = 0;
     CharProps props;
-    int32_t picture = -1; // an index into Resources::pictures
-    bool ownLine = false; // a floating picture without wrap, shown on a line of its own
+    int32_t picture = -1;             // an index into Resources::pictures
+    Floating floating = Floating::No; // a shape's picture or drawing that floats
 };
 
 struct Paragraph {

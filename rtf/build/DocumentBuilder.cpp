@@ -1,10 +1,10 @@
 #include "rtf/build/DocumentBuilder.h"
 
 #include "rtf/build/BulletFont.h"
+#include "rtf/build/Floating.h"
 #include "rtf/build/FontFallback.h"
 #include "rtf/build/Formats.h"
 #include "rtf/build/HeightBudget.h"
-#include "rtf/build/OwnLines.h"
 #include "rtf/build/RightTabs.h"
 #include "rtf/build/WordBreaks.h"
 #include "rtf/pictures/PictureDocument.h"
@@ -539,9 +539,15 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
 }
 
 void DocumentBuilder::paragraph(const Paragraph& paragraph) {
-    if (hasOwnLines(paragraph)) [[unlikely]] {
-        for (const Paragraph& piece : splitOwnLines(paragraph))
-            this->paragraph(piece);
+    if (hasFloating(paragraph)) [[unlikely]] {
+        for (const Paragraph& piece : splitFloating(paragraph)) {
+            if (floatsBeside(piece) && floats_ < kMaxFloats) {
+                ++floats_;
+                insertFloating(piece);
+            } else {
+                this->paragraph(piece);
+            }
+        }
         return;
     }
     plainUnits_ += kCellUnits + paragraph.text.size();

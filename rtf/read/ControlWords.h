@@ -162,6 +162,7 @@ enum class WordKind : uint8_t {
     X(Shpright, "shpright", Value, 0)                                                              \
     X(Shpbottom, "shpbottom", Value, 0)                                                            \
     X(Shpwr, "shpwr", Value, 0)                                                                    \
+    X(Shpwrk, "shpwrk", Value, 0)                                                                  \
     X(Shpfblwtxt, "shpfblwtxt", Value, 0)                                                          \
     X(Dprect, "dprect", Flag, 0)                                                                   \
     X(Dproundr, "dproundr", Flag, 0)                                                               \

@@ -911,7 +911,7 @@ private:
                     p.spans.pop_back();
                     p.text.chop(1);
                 } else {
-                    p.spans.back().ownLine = shapes_.ownLine(outer.shape);
+                    p.spans.back().floating = shapes_.floating(outer.shape);
                 }
             }
             break;
@@ -939,7 +939,7 @@ private:
         resources_.pictures.push_back(
             makePicture(Picture::Kind::Emf, drawingMetafile(*drawn), geometry));
         Paragraph& p = target();
-        p.spans.push_back(Span{p.text.size(), outer.chr, index, shapes_.ownLine(closing.shape)});
+        p.spans.push_back(Span{p.text.size(), outer.chr, index, shapes_.floating(closing.shape)});
         p.text.append(QChar::ObjectReplacementCharacter);
     }
 

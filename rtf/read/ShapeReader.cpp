@@ -162,6 +162,10 @@ bool ShapeReader::apply(Word word, int32_t value, GroupState& s, const Resources
         if (inShape)
             shape->wrap = value;
         return true;
+    case Word::Shpwrk:
+        if (inShape)
+            shape->wrapSide = value;
+        return true;
     case Word::Shpfblwtxt:
         if (inShape)
             shape->behind = value != 0;
@@ -356,14 +360,17 @@ std::optional<ShapeReader::Outline> ShapeReader::outline(int32_t shape) const {
     return Outline{s.drawn.lineColour, std::min(s.drawn.lineWidth, 255)};
 }
 
-bool ShapeReader::ownLine(int32_t shape) const {
+Floating ShapeReader::floating(int32_t shape) const {
     for (int32_t at = shape; at >= 0; at = shapes_[static_cast<size_t>(at)].parent) {
         const Shape& s = shapes_[static_cast<size_t>(at)];
-        constexpr int32_t kAboveAndBelow = 1, kNone = 3;
+        constexpr int32_t kAboveAndBelow = 1, kAround = 2, kNone = 3, kTight = 4, kThrough = 5;
+        constexpr int32_t kTextAtTheLeft = 1;
         if (s.oldStyle || s.behind || s.wrap == kAboveAndBelow || s.wrap == kNone)
-            return true;
+            return Floating::OwnLine;
+        if (s.wrap == kAround || s.wrap == kTight || s.wrap == kThrough)
+            return s.wrapSide == kTextAtTheLeft ? Floating::Right : Floating::Left;
     }
-    return false;
+    return Floating::No;
 }
 
 void ShapeReader::markShown(int32_t shape) {

@@ -40,6 +40,7 @@ public:
         case Word::Shpright:
         case Word::Shpbottom:
         case Word::Shpwr:
+        case Word::Shpwrk:
         case Word::Shpfblwtxt:
         case Word::Dprect:
         case Word::Dproundr:
@@ -87,10 +88,12 @@ public:
         int32_t width = 0;   // twips
     };
     std::optional<Outline> outline(int32_t shape) const;
-    // What the shape's picture or drawing is shown as: on a line of its own when the shape (or
-    // the group it is in) floats without wrap, behind or in front of the text, or with text
-    // above and below only; Word 95's drawing objects always float so.
-    bool ownLine(int32_t shape) const;
+    // Where the shape's picture or drawing goes, as the shape (or the group it is in) floats:
+    // on a line of its own without wrap, behind or in front of the text, or with text above and
+    // below only (Word 95's drawing objects always float so); beside the text with wrap, at the
+    // right when the text keeps to its left (\shpwrk1), else at the left; in the line when the
+    // shape says nothing of floating.
+    Floating floating(int32_t shape) const;
 
 private:
     void markShown(int32_t shape);
@@ -110,6 +113,7 @@ private:
         int32_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
         uint8_t fillPattern = 1; // \dpfillpat; 0 is none
         int32_t wrap = -1;       // \shpwr
+        int32_t wrapSide = 0;    // \shpwrk
         bool behind = false;     // \shpfblwtxt1, fBehindDocument
     };
     // What is drawn of a shape: a drawing shape of a size, with no text or picture of its own.

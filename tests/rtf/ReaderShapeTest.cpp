@@ -4,12 +4,14 @@
 #include "RtfTestSupport.h"
 
 #include "rtf/Loader.h"
+#include "rtf/build/Floating.h"
 #include "rtf/pictures/PictureDocument.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextTable>
 #include <gtest/gtest.h>
 #include <string>
@@ -161,8 +163,9 @@ TEST(Shapes, APictureWithoutASizeOfItsOwnTakesItsShapes) {
 }
 
 // A floating picture or drawing without wrap goes on a line of its own at its anchor, the text
-// around it as it was: it never pushes a centred heading aside. One with wrap stays in its line.
-TEST(Shapes, FloatingPicturesWithoutWrapGoOnALineOfTheirOwn) {
+// around it as it was: it never pushes a centred heading aside. One with the text wrapped round
+// it floats beside its paragraph's text, in a frame at the left or the right.
+TEST(Shapes, FloatingPicturesGoOnALineOfTheirOwnOrBesideTheText) {
     const std::string png = pngHex(4, 4);
     const auto floating = [&](const std::string& words) {
         return R"({\rtf1 \qc a{\shp{\*\shpinst\shpleft0\shptop0\shpright600\shpbottom600)" + words +
@@ -170,34 +173,67 @@ TEST(Shapes, FloatingPicturesWithoutWrapGoOnALineOfTheirOwn) {
                R"(}}}}}b\par})";
     };
     const QString picture = QString(QChar::ObjectReplacementCharacter);
+    constexpr auto kInFlow = QTextFrameFormat::InFlow;
     const struct {
         const char* name;
         std::string rtf;
         QString text;
+        QTextFrameFormat::Position position; // of the picture's own frame; InFlow: none
     } cases[] = {
         {"behind the text", floating(R"(\shpwr3)" + sp("fBehindDocument", "1")),
-         "a\n" + picture + "\nb"},
+         "a\n" + picture + "\nb", kInFlow},
         {"behind the text, the old word", floating(R"(\shpwr2\shpfblwtxt1)"),
-         "a\n" + picture + "\nb"},
-        {"in front, without wrap", floating(R"(\shpwr3)"), "a\n" + picture + "\nb"},
-        {"text above and below", floating(R"(\shpwr1)"), "a\n" + picture + "\nb"},
-        {"square wrap", floating(R"(\shpwr2)"), "a" + picture + "b"},
-        {"in line", R"({\rtf1 \qc a{\pict\pngblip )" + png + R"(}b\par})", "a" + picture + "b"},
+         "a\n" + picture + "\nb", kInFlow},
+        {"in front, without wrap", floating(R"(\shpwr3)"), "a\n" + picture + "\nb", kInFlow},
+        {"text above and below", floating(R"(\shpwr1)"), "a\n" + picture + "\nb", kInFlow},
+        {"square wrap", floating(R"(\shpwr2)"), "\n" + picture + "\nab",
+         QTextFrameFormat::FloatLeft},
+        {"tight wrap, the text at the left", floating(R"(\shpwr4\shpwrk1)"),
+         "\n" + picture + "\nab", QTextFrameFormat::FloatRight},
+        {"in line", R"({\rtf1 \qc a{\pict\pngblip )" + png + R"(}b\par})", "a" + picture + "b",
+         kInFlow},
+        {"in a shape that says nothing of floating", floating(""), "a" + picture + "b", kInFlow},
         {"first in its paragraph",
          R"({\rtf1 \qc {\shp{\*\shpinst\shpwr3\shpleft0\shpright600)"
          R"(\shptop0\shpbottom600)" +
              sp("shapeType", "1") + "}}b\\par}",
-         picture + "\nb"},
+         picture + "\nb", kInFlow},
     };
     for (const auto& c : cases) {
         const auto document = build(c.rtf);
         EXPECT_EQ(document->toPlainText(), c.text) << c.name;
         // The picture alone stands at the left; the text keeps its centring.
         for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
-            EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-                      b.text() == picture ? Qt::AlignLeft : Qt::AlignHCenter)
-                << c.name << ": " << b.text().toStdString();
+            if (!b.text().isEmpty())
+                EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                          b.text() == picture ? Qt::AlignLeft : Qt::AlignHCenter)
+                    << c.name << ": " << b.text().toStdString();
+        const QList<QTextFrame*> frames = document->rootFrame()->childFrames();
+        if (c.position == kInFlow) {
+            EXPECT_TRUE(frames.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(frames.size(), 1) << c.name;
+        EXPECT_EQ(frames[0]->frameFormat().position(), c.position) << c.name;
+        EXPECT_EQ(frames[0]->frameFormat().width(), QTextLength(QTextLength::FixedLength, 40))
+            << c.name;
+        EXPECT_EQ(frames[0]->firstCursorPosition().block().text(), picture) << c.name;
     }
+}
+
+// Qt lays out each floating frame against the others: past a document's bound, a picture that
+// would float goes on a line of its own, and nothing is lost.
+TEST(Shapes, PicturesFloatBesideTheTextUpToABound) {
+    std::string rtf = R"({\rtf1 )";
+    for (int i = 0; i <= kMaxFloats; ++i)
+        rtf += R"(\pard {\shp{\*\shpinst\shpleft0\shptop0\shpright300\shpbottom300\shpwr2)"
+               R"({\sp{\sn pib}{\sv {\pict\pngblip\picwgoal300\pichgoal300 )" +
+               pngHex(1, 1) + R"(}}}}}x\par)";
+    const auto document = build(rtf + "}");
+    EXPECT_EQ(document->rootFrame()->childFrames().size(), kMaxFloats);
+    EXPECT_EQ(imagesOf(*document).size(), static_cast<size_t>(kMaxFloats) + 1);
+    EXPECT_TRUE(
+        document->toPlainText().endsWith(QString(QChar::ObjectReplacementCharacter) + "\nx"));
 }
 
 // A text box's paragraphs are shown in its outline, as wide as the box; framed paragraphs are
