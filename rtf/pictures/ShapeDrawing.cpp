@@ -102,28 +102,16 @@ QByteArray drawingMetafile(const DrawnShape& shape) {
     constexpr int32_t kHeaderSize = 88;
     const int32_t total = kHeaderSize + static_cast<int32_t>(body.bytes().size());
     Records header;
+    constexpr int32_t kSignature = 0x464D4520, kVersion = 0x10000;
     // The handles count the table's own; the reserved half-word beside them is 0.
     constexpr int32_t kHandles = 3;
-    header.add(1, {0,
-                   0,
-                   w - 1,
-                   h - 1,
-                   0,
-                   0,
-                   hundredths(w) - 1,
-                   hundredths(h) - 1,
-                   0x464D4520,
-                   0x10000,
-                   total,
-                   body.count() + 1,
-                   kHandles,
-                   0,
-                   0,
-                   0,
-                   kDeviceUnits,
-                   kDeviceUnits,
-                   kDeviceMm,
-                   kDeviceMm});
+    // clang-format off
+    header.add(1, {0, 0, w - 1, h - 1,                             // bounds, device units
+                   0, 0, hundredths(w) - 1, hundredths(h) - 1,     // frame
+                   kSignature, kVersion, total, body.count() + 1, kHandles,
+                   0, 0, 0,                                        // no description nor palette
+                   kDeviceUnits, kDeviceUnits, kDeviceMm, kDeviceMm}); // the reference device
+    // clang-format on
     return header.bytes() + body.bytes();
 }
 
