@@ -9,10 +9,14 @@
 
 #include "rtf/Loader.h"
 #include "rtf/build/TextWithGrid.h"
+#include "rtf/pictures/PictureDocument.h"
 #include "rtf/read/Tokenizer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -388,5 +392,89 @@ BENCHMARK_CAPTURE(floorTokenizer, PICTURES, "PICTURES")->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(tokenizeAndBuild, PICTURES, "PICTURES")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(floorTokenizer, DOC_1, "DOC_1")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rtfdump, DOC_1, "DOC_1")->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Floating and drawn objects, a thousand of each kind: drawing shapes and Word 95's drawing
+// objects (each made a metafile), text boxes in their outline, framed paragraphs, drawings
+// floating without wrap (each paragraph cut round its drawing) and with the text round them
+// (past the bound on floats, on lines of their own). Read, built and laid out.
+std::string shapesDocument() {
+    const std::string sp = R"({\sp{\sn shapeType}{\sv 1}}{\sp{\sn fillColor}{\sv 65535}})";
+    std::string rtf = R"({\rtf1\ansi{\colortbl;\red255\green0\blue0;})";
+    for (int i = 0; i < 1000; ++i) {
+        rtf +=
+            R"(\pard Rectangle {\shp{\*\shpinst\shpleft0\shptop0\shpright2880\shpbottom1080)"
+            R"(\shpwr3)" +
+            sp +
+            R"(}} and a line {\*\do\dobxcolumn\dobypara\dpline\dpx0\dpy0)"
+            R"(\dpxsize2880\dpysize0\dplinecor255} in one paragraph.\par)"
+            R"(\pard Before {\shp{\*\shpinst\shpleft0\shptop0\shpright3600\shpbottom720\shpwr2)"
+            R"({\sp{\sn shapeType}{\sv 202}}{\shptxt \pard Text inside the box.\par}}} after.\par)"
+            R"(\pard\posx0\absw2880\box\brdrs\brdrw10 A framed paragraph.\par)"
+            R"(\pard {\shp{\*\shpinst\shpleft0\shptop0\shpright720\shpbottom720\shpwr2)" +
+            sp + R"(}}Text wrapped round a rectangle.\par)";
+    }
+    return rtf + "}";
+}
+
+void shapes(benchmark::State& state) {
+    const std::string rtf = shapesDocument();
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        QTextDocument document;
+        rtf::load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+        document.setTextWidth(794);
+        (void)document.documentLayout()->documentSize();
+        characters = document.characterCount();
+    }
+    if (characters < 1000 * 80)
+        state.SkipWithError("the document lost its text");
+    state.counters["KB"] = static_cast<double>(rtf.size()) / 1024;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
+}
+
+} // namespace
+
+BENCHMARK(shapes)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The first screen of a chapter of many small pictures that decode large (one-colour PNGs of
+// 2,000 x 2,000 pixels shown at an inch): painted once, with decoding bounded per step (the
+// argument, in ms; 0 is no bound, every picture on screen decoded in the paint).
+void firstScreenOfManyPictures(benchmark::State& state) {
+    QImage large(2000, 2000, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    large.save(&buffer, "PNG");
+    std::string rtf = R"({\rtf1 )";
+    for (int i = 0; i < 200; ++i)
+        rtf += R"({\pict\pngblip\picwgoal1440\pichgoal1440 )" + png.toHex().toStdString() + "} ";
+    rtf += "}";
+    int drawn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rtf::PictureDocument document;
+        document.setPictureScale(1);
+        document.setLimits({.stepMs = state.range(0)});
+        rtf::load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+        document.setTextWidth(794);
+        (void)document.documentLayout()->documentSize();
+        QImage screen(794, 600, QImage::Format_RGB32);
+        state.ResumeTiming();
+        QPainter painter(&screen);
+        document.drawContents(&painter, QRectF(0, 0, 794, 600));
+        painter.end();
+        drawn = document.keptBytes() / (96 * 96 * 4);
+    }
+    state.counters["decoded"] = drawn;
+}
+
+} // namespace
+
+BENCHMARK(firstScreenOfManyPictures)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace karnowex::bench

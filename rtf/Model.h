@@ -52,6 +52,7 @@ struct CharProps {
     bool smallCaps = false;                // \scaps
     Underline underline = Underline::None; // \ul and its kinds, \ulnone
     int8_t vertical = 0;                   // \super = 1, \sub = -1, \nosupersub = 0
+    int16_t raise = 0;                     // \up > 0, \dn < 0: half-points, at the same size
     int32_t font = -1;                     // \f, as an index into Resources::fonts
     int32_t halfPoints = 24;               // \fs
     int32_t colour = 0;     // \cf, an index into Resources::colours; 0 is "automatic"
@@ -89,16 +90,26 @@ struct ParaProps {
     bool spaceBeforeAuto = false; // \sbauto1: \sb is Word's automatic space
     bool spaceAfterAuto = false;  // \saauto1
     Border borderTop, borderLeft, borderBottom, borderRight; // \brdrt \brdrl \brdrb \brdrr \box
+    // A frame (\absw, \posx) or a text box: the box its borders draw is this wide, this far in
+    // from the left; each frame is a box of its own.
+    int32_t frameWidth = 0; // 0: as wide as the text
+    int32_t frameLeft = 0;
 
     bool operator==(const ParaProps&) const = default;
 };
+
+// Where a shape's picture or drawing goes: in the line like a letter; on a line of its own
+// (floating without wrap: behind or in front of the text, or with text above and below only);
+// beside its paragraph's text, at the left or the right (floating with the text round it).
+enum class Floating : uint8_t { No, OwnLine, Left, Right };
 
 // One stretch of a paragraph's text in one format. A picture is one U+FFFC in the text with a
 // span of its own.
 struct Span {
     qsizetype start = 0;
     CharProps props;
-    int32_t picture = -1; // an index into Resources::pictures
+    int32_t picture = -1;             // an index into Resources::pictures
+    Floating floating = Floating::No; // a shape's picture or drawing that floats
 };
 
 struct Paragraph {
@@ -202,7 +213,7 @@ inline constexpr int kMaxGroupDepth = 2048; // deeper groups share their parent'
 // parent, so layout time doubles with each level: six levels cost milliseconds, sixteen cost
 // seconds. Word documents rarely nest more than three.
 inline constexpr int kMaxTableDepth = 6;
-inline constexpr int kRowsPerBand = 20; // rows of a long table handed to the builder at once
+inline constexpr int kRowsPerBand = 20;        // rows of a long table handed to the builder at once
 inline constexpr int kMaxColumns = 64;         // Word's own limit is 63 cells a row
 inline constexpr int kMaxPictureSide = 20'000; // pixels shown, after scaling
 // A bitmap whose header claims more pixels than this is shown as a frame: 32 M pixels is what

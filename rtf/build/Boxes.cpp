@@ -12,7 +12,8 @@ namespace {
 bool sameBox(const ParaProps& a, const ParaProps& b) {
     return a.borderTop == b.borderTop && a.borderLeft == b.borderLeft &&
            a.borderBottom == b.borderBottom && a.borderRight == b.borderRight &&
-           a.leftIndent == b.leftIndent && a.rightIndent == b.rightIndent;
+           a.leftIndent == b.leftIndent && a.rightIndent == b.rightIndent &&
+           a.frameWidth == b.frameWidth && a.frameLeft == b.frameLeft;
 }
 
 } // namespace
@@ -34,10 +35,15 @@ void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
         // A hanging first line (a list item's number) stands inside the box, as Word draws it.
         const int32_t left = std::max(
             0, std::min(props.leftIndent, props.leftIndent + std::min(0, props.firstIndent)));
-        tf.setLeftMargin(pxClamped(left));
+        tf.setLeftMargin(pxClamped(left + props.frameLeft));
         tf.setRightMargin(pxClamped(std::max(0, props.rightIndent)));
-        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 100)});
+        // A frame or a text box is as wide as it says; in a window narrower than that, as wide
+        // as the window.
+        const QTextLength width = props.frameWidth > 0
+                                      ? QTextLength(QTextLength::FixedLength, px(props.frameWidth))
+                                      : QTextLength(QTextLength::PercentageLength, 100);
+        tf.setWidth(width);
+        tf.setColumnWidthConstraints({width});
         if (!flow_.fresh)
             cursor_.insertBlock(QTextBlockFormat());
         QTextTable* t = cursor_.insertTable(1, 1, tf);

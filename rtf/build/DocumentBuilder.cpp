@@ -1,6 +1,7 @@
 #include "rtf/build/DocumentBuilder.h"
 
 #include "rtf/build/BulletFont.h"
+#include "rtf/build/Floating.h"
 #include "rtf/build/FontFallback.h"
 #include "rtf/build/Formats.h"
 #include "rtf/build/HeightBudget.h"
@@ -68,10 +69,10 @@ size_t CharPropsHash::operator()(const CharProps& c) const noexcept {
         static_cast<uint32_t>(c.underline) << 8 |
         static_cast<uint32_t>(static_cast<uint8_t>(c.vertical)) << 16;
     uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (const uint32_t v :
-         {flags, static_cast<uint32_t>(c.font), static_cast<uint32_t>(c.halfPoints),
-          static_cast<uint32_t>(c.colour), static_cast<uint32_t>(c.background),
-          static_cast<uint32_t>(c.link), static_cast<uint32_t>(c.footnote)})
+    for (const uint32_t v : {flags, static_cast<uint32_t>(c.font),
+                             static_cast<uint32_t>(c.halfPoints), static_cast<uint32_t>(c.colour),
+                             static_cast<uint32_t>(c.background), static_cast<uint32_t>(c.link),
+                             static_cast<uint32_t>(c.footnote), static_cast<uint32_t>(c.raise)})
         h = (h ^ v) * 0x100000001B3ull;
     return static_cast<size_t>(h ^ (h >> 29));
 }
@@ -130,6 +131,8 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (c.vertical < 0)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    else if (c.raise != 0) // raised or lowered, not made smaller as a superscript is
+        f.setBaselineOffset(100.0 * c.raise / std::max(c.halfPoints, 2));
     if (c.caps)
         f.setFontCapitalization(QFont::AllUppercase);
     else if (c.smallCaps)
@@ -586,6 +589,17 @@ std::vector<qsizetype> DocumentBuilder::blockCuts(const Paragraph& p) {
 }
 
 void DocumentBuilder::paragraph(const Paragraph& paragraph) {
+    if (hasFloating(paragraph)) [[unlikely]] {
+        for (const Paragraph& piece : splitFloating(paragraph)) {
+            if (floatsBeside(piece) && floats_ < kMaxFloats) {
+                ++floats_;
+                insertFloating(piece);
+            } else {
+                this->paragraph(piece);
+            }
+        }
+        return;
+    }
     plainUnits_ += kCellUnits + paragraph.text.size();
     if (hasBorders(paragraph.props)) {
         insertBoxed(paragraph);

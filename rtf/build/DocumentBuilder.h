@@ -122,6 +122,7 @@ private:
                      double room = 0);
     void insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table, bool cellStart);
     void insertBoxed(const Paragraph& paragraph);
+    void insertFloating(const Paragraph& picture); // a picture alone, floating (Floating.h)
     // `width` is the width inside the cell's padding.
     void fillRowHeight(CellLook& look, const Placement& placement, double width);
     QTextTableCellFormat cellFormat(const CellLook& look);
@@ -152,6 +153,7 @@ private:
     bool rightTabsRegistered_ = false;           // the document draws right tabs (RightTabs.h)
     qint64 nestingSpent_ = 0;                    // of the nesting budget
     qint64 plainUnits_ = 0;                      // units laid out outside nested tables
+    int floats_ = 0;                             // pictures floating beside the text so far
     HeightBudget height_;                        // what pictures and spaces add to the height
     // The width in pixels that the columns of the table being built have at least: more than
     // their own when their text would be too tall (HeightBudget::tableText).

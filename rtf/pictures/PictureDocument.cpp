@@ -3,10 +3,12 @@
 #include "metafile/Player.h"
 #include "rtf/pictures/Pictures.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -52,7 +54,12 @@ void PictureDocument::setPictureScale(qreal scale) {
     if (!(scale > 0) || scale == scale_)
         return;
     scale_ = scale;
-    dropPixmaps(); // drawn again when next shown
+    // Drawn again when next shown; until then, as they were.
+    QHash<QUrl, QPixmap> earlier = std::move(earlier_);
+    for (auto it = pixmaps_.cbegin(); it != pixmaps_.cend(); ++it)
+        earlier.insert(it.key(), it.value());
+    dropPixmaps();
+    earlier_ = std::move(earlier);
 }
 
 PictureDocument::MetafileCounts PictureDocument::drawMetafiles() {
@@ -72,6 +79,8 @@ PictureDocument::MetafileCounts PictureDocument::drawMetafiles() {
 
 void PictureDocument::dropPixmaps() {
     pixmaps_.clear();
+    earlier_.clear();
+    waiting_.clear();
     framePixmaps_.clear();
     keptOrder_.clear();
     keptBytes_ = 0;
@@ -120,7 +129,9 @@ QImage PictureDocument::draw(Picture& p) {
             if (!image.isNull() && image.size() != size)
                 image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-        drawingMs_ += clock_() - start;
+        const qint64 spent = clock_() - start;
+        drawingMs_ += spent;
+        stepSpentMs_ += spent;
     }
     if (image.isNull()) {
         p.failed = true;
@@ -129,6 +140,60 @@ QImage PictureDocument::draw(Picture& p) {
     }
     image.setDevicePixelRatio(size.width() / std::max(1.0, p.shown.width()));
     return image;
+}
+
+QPixmap PictureDocument::framePixmap(QSizeF shown) {
+    const QImage image = frame(shown);
+    auto it = framePixmaps_.find(image.size());
+    if (it == framePixmaps_.end())
+        it = framePixmaps_.insert(image.size(), QPixmap::fromImage(image));
+    return *it;
+}
+
+bool PictureDocument::stepAllows(const QUrl& name) {
+    if (!onGuiThread() || limits_.stepMs <= 0)
+        return true;
+    if (!stepOpen_) {
+        stepOpen_ = true;
+        stepSpentMs_ = 0;
+        // Control back in the event loop ends the step.
+        QTimer::singleShot(0, this, [this] { stepOpen_ = false; });
+    }
+    if (stepSpentMs_ < limits_.stepMs)
+        return true;
+    if (!waiting_.contains(name))
+        waiting_.append(name);
+    if (!sliceQueued_) {
+        sliceQueued_ = true;
+        QTimer::singleShot(0, this, &PictureDocument::slice);
+    }
+    return false;
+}
+
+void PictureDocument::slice() {
+    sliceQueued_ = false;
+    // A document handed to another thread to be freed draws nothing more.
+    if (!onGuiThread() || waiting_.isEmpty())
+        return;
+    stepOpen_ = true;
+    stepSpentMs_ = 0;
+    while (!waiting_.isEmpty() && stepSpentMs_ < limits_.stepMs) {
+        const QUrl name = waiting_.takeFirst();
+        const auto it = pictures_.find(name);
+        if (it == pictures_.end() || pixmaps_.contains(name))
+            continue;
+        const QImage image = draw(*it);
+        if (!it->failed)
+            keep(name, QPixmap::fromImage(image));
+        earlier_.remove(name);
+    }
+    stepOpen_ = false;
+    if (!waiting_.isEmpty()) {
+        sliceQueued_ = true;
+        QTimer::singleShot(0, this, &PictureDocument::slice);
+    }
+    // The pictures drawn show at the next paint.
+    emit documentLayout()->update();
 }
 
 void PictureDocument::keep(const QUrl& name, const QPixmap& pixmap) {
@@ -151,17 +216,17 @@ QVariant PictureDocument::loadResource(int type, const QUrl& name) {
             return *kept;
         const auto it = pictures_.find(name);
         if (it != pictures_.end()) {
+            if (!it->failed && !stepAllows(name)) {
+                const auto earlier = earlier_.constFind(name);
+                return earlier != earlier_.constEnd() ? *earlier : framePixmap(it->shown);
+            }
             const QImage image = draw(*it);
             // Pixmaps are the GUI thread's; a paint elsewhere gets the image, drawn each time.
             if (!onGuiThread())
                 return image;
-            if (it->failed) {
-                const QSize size = image.size();
-                auto frame = framePixmaps_.find(size);
-                if (frame == framePixmaps_.end())
-                    frame = framePixmaps_.insert(size, QPixmap::fromImage(image));
-                return *frame;
-            }
+            earlier_.remove(name);
+            if (it->failed)
+                return framePixmap(it->shown);
             const QPixmap pixmap = QPixmap::fromImage(image);
             keep(name, pixmap);
             return pixmap;

@@ -24,6 +24,12 @@ namespace karnowex::rtf {
 // is shown at (4 M at most), the pictures kept at once at 256 MB (the longest kept are dropped,
 // to be drawn again if they are shown again), and the time spent decoding and playing in one
 // document at 5 seconds; what comes after shows as a frame.
+//
+// On the GUI thread decoding is also bounded per step: one paint, or one slice of the event
+// loop's, spends 100 ms at most. A picture asked for past that shows as it was drawn at the
+// scale before (scaled), or as a frame, and is drawn in the slices that follow, each a repaint
+// of the document; so the first screen of a chapter of many pictures, and each zoom step, answer
+// at once and fill in.
 class PictureDocument : public QTextDocument {
     Q_OBJECT
 
@@ -33,6 +39,7 @@ public:
     struct Limits {
         qint64 keptBytes = 256 << 20; // of the pixmaps kept at once
         qint64 drawingMs = 5000;      // decoding and playing, until the document is cleared
+        qint64 stepMs = 100;          // of it in one paint or slice, on the GUI thread; 0: none
     };
     void setLimits(const Limits& limits) { limits_ = limits; }
     // The clock that times decoding and playing, in milliseconds from any fixed point.
@@ -81,15 +88,25 @@ private:
     // The picture drawn at its shown size times the scale, or its frame.
     QImage draw(Picture& picture);
     QImage frame(QSizeF shown);
+    QPixmap framePixmap(QSizeF shown);
     void keep(const QUrl& name, const QPixmap& pixmap);
+    // A step of decoding begins with the first picture drawn since control was last back in the
+    // event loop; past its time the picture waits for a slice. True when it may be drawn now.
+    bool stepAllows(const QUrl& name);
+    void slice();
 
     QHash<QUrl, Picture> pictures_;
     QHash<QUrl, QPixmap> pixmaps_; // drawn at scale_, on the GUI thread
-    QList<QUrl> keptOrder_;        // the pixmaps held, the oldest first
+    QHash<QUrl, QPixmap> earlier_; // drawn at an earlier scale, shown until drawn again
+    QList<QUrl> waiting_;          // asked for past a step's time, to be drawn in slices
+    qint64 stepSpentMs_ = 0;
+    bool stepOpen_ = false;
+    bool sliceQueued_ = false;
+    QList<QUrl> keptOrder_; // the pixmaps held, the oldest first
     qint64 keptBytes_ = 0;
     QHash<QSize, QImage> frames_; // shared by the pictures that could not be drawn
     QHash<QSize, QPixmap> framePixmaps_;
-    qint64 drawingMs_ = 0;        // spent decoding and playing since the document was last cleared
+    qint64 drawingMs_ = 0; // spent decoding and playing since the document was last cleared
     Limits limits_;
     Clock clock_ = steadyMs;
     qreal scale_ = screenScale();

@@ -82,6 +82,62 @@ enum class WordKind : uint8_t {
     X(Pgdsctbl, "pgdsctbl", Skip, 0)                                                               \
     X(Listpicture, "listpicture", Skip, 0)                                                         \
     X(Mmathpr, "mmathPr", Skip, 0)                                                                 \
+    X(Mmath, "mmath", Destination, 0)                                                              \
+    X(Momathpara, "moMathPara", Destination, 0)                                                    \
+    X(Momath, "moMath", Destination, 0)                                                            \
+    X(Mr, "mr", Destination, 0)                                                                    \
+    X(Me, "me", Destination, 0)                                                                    \
+    X(Mnum, "mnum", Destination, 0)                                                                \
+    X(Mden, "mden", Destination, 0)                                                                \
+    X(Msub, "msub", Destination, 0)                                                                \
+    X(Msup, "msup", Destination, 0)                                                                \
+    X(Mlim, "mlim", Destination, 0)                                                                \
+    X(Mdeg, "mdeg", Destination, 0)                                                                \
+    X(Mfname, "mfName", Destination, 0)                                                            \
+    X(Mnary, "mnary", Destination, 0)                                                              \
+    X(Mf, "mf", Destination, 0)                                                                    \
+    X(Md, "md", Destination, 0)                                                                    \
+    X(Mssub, "msSub", Destination, 0)                                                              \
+    X(Mssup, "msSup", Destination, 0)                                                              \
+    X(Mssubsup, "msSubSup", Destination, 0)                                                        \
+    X(Mrad, "mrad", Destination, 0)                                                                \
+    X(Mfunc, "mfunc", Destination, 0)                                                              \
+    X(Macc, "macc", Destination, 0)                                                                \
+    X(Mbar, "mbar", Destination, 0)                                                                \
+    X(Mbox, "mbox", Destination, 0)                                                                \
+    X(Mborderbox, "mborderBox", Destination, 0)                                                    \
+    X(Mgroupchr, "mgroupChr", Destination, 0)                                                      \
+    X(Mlimlow, "mlimLow", Destination, 0)                                                          \
+    X(Mlimupp, "mlimUpp", Destination, 0)                                                          \
+    X(Mm, "mm", Destination, 0)                                                                    \
+    X(Mmr, "mmr", Destination, 0)                                                                  \
+    X(Meqarr, "meqArr", Destination, 0)                                                            \
+    X(Mphant, "mphant", Destination, 0)                                                            \
+    X(Mspre, "msPre", Destination, 0)                                                              \
+    X(Mnarypr, "mnaryPr", Destination, 0)                                                          \
+    X(Mchr, "mchr", Destination, 0)                                                                \
+    X(Momathparapr, "moMathParaPr", Skip, 0)                                                       \
+    X(Mfpr, "mfPr", Skip, 0)                                                                       \
+    X(Mctrlpr, "mctrlPr", Skip, 0)                                                                 \
+    X(Mrpr, "mrPr", Skip, 0)                                                                       \
+    X(Mssubpr, "msSubPr", Skip, 0)                                                                 \
+    X(Mssuppr, "msSupPr", Skip, 0)                                                                 \
+    X(Mssubsuppr, "msSubSupPr", Skip, 0)                                                           \
+    X(Mradpr, "mradPr", Skip, 0)                                                                   \
+    X(Mdpr, "mdPr", Skip, 0)                                                                       \
+    X(Maccpr, "maccPr", Skip, 0)                                                                   \
+    X(Mbarpr, "mbarPr", Skip, 0)                                                                   \
+    X(Mboxpr, "mboxPr", Skip, 0)                                                                   \
+    X(Mborderboxpr, "mborderBoxPr", Skip, 0)                                                       \
+    X(Mfuncpr, "mfuncPr", Skip, 0)                                                                 \
+    X(Mgroupchrpr, "mgroupChrPr", Skip, 0)                                                         \
+    X(Mlimlowpr, "mlimLowPr", Skip, 0)                                                             \
+    X(Mlimupppr, "mlimUppPr", Skip, 0)                                                             \
+    X(Mmpr, "mmPr", Skip, 0)                                                                       \
+    X(Meqarrpr, "meqArrPr", Skip, 0)                                                               \
+    X(Mphantpr, "mphantPr", Skip, 0)                                                               \
+    X(Msprepr, "msPrePr", Skip, 0)                                                                 \
+    X(Mmathpict, "mmathPict", Skip, 0)                                                             \
     X(Bkmkstart, "bkmkstart", Skip, 0)                                                             \
     X(Bkmkend, "bkmkend", Skip, 0)                                                                 \
     X(Background, "background", Skip, 0)                                                           \
@@ -97,6 +153,37 @@ enum class WordKind : uint8_t {
     X(Upr, "upr", Destination, 0)                                                                  \
     X(Ud, "ud", Destination, 0)                                                                    \
     X(Shp, "shp", Destination, 0)                                                                  \
+    X(Absw, "absw", Value, 0)                                                                      \
+    X(Posx, "posx", Value, 0)                                                                      \
+    X(Sn, "sn", Destination, 0)                                                                    \
+    X(Sv, "sv", Destination, 0)                                                                    \
+    X(Shpleft, "shpleft", Value, 0)                                                                \
+    X(Shptop, "shptop", Value, 0)                                                                  \
+    X(Shpright, "shpright", Value, 0)                                                              \
+    X(Shpbottom, "shpbottom", Value, 0)                                                            \
+    X(Shpwr, "shpwr", Value, 0)                                                                    \
+    X(Shpwrk, "shpwrk", Value, 0)                                                                  \
+    X(Shpfblwtxt, "shpfblwtxt", Value, 0)                                                          \
+    X(Dprect, "dprect", Flag, 0)                                                                   \
+    X(Dproundr, "dproundr", Flag, 0)                                                               \
+    X(Dpellipse, "dpellipse", Flag, 0)                                                             \
+    X(Dpline, "dpline", Flag, 0)                                                                   \
+    X(Dptxbx, "dptxbx", Flag, 0)                                                                   \
+    X(Dpx, "dpx", Value, 0)                                                                        \
+    X(Dpy, "dpy", Value, 0)                                                                        \
+    X(Dpxsize, "dpxsize", Value, 0)                                                                \
+    X(Dpysize, "dpysize", Value, 0)                                                                \
+    X(Dplinew, "dplinew", Value, 15)                                                               \
+    X(Dplinecor, "dplinecor", Value, 0)                                                            \
+    X(Dplinecog, "dplinecog", Value, 0)                                                            \
+    X(Dplinecob, "dplinecob", Value, 0)                                                            \
+    X(Dplinehollow, "dplinehollow", Flag, 0)                                                       \
+    X(Dpfillfgcr, "dpfillfgcr", Value, 0)                                                          \
+    X(Dpfillfgcg, "dpfillfgcg", Value, 0)                                                          \
+    X(Dpfillfgcb, "dpfillfgcb", Value, 0)                                                          \
+    X(Dpfillpat, "dpfillpat", Value, 0)                                                            \
+    X(Dpptx, "dpptx", Value, 0)                                                                    \
+    X(Dppty, "dppty", Value, 0)                                                                    \
     X(Shpinst, "shpinst", Destination, 0)                                                          \
     X(Shppict, "shppict", Destination, 0)                                                          \
     X(Object, "object", Destination, 0)                                                            \

@@ -162,7 +162,8 @@ void PictureReader::binary(std::string_view bytes) {
         picture_->data.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-void PictureReader::end(const GroupState& outer, Resources& resources, Paragraph& target) {
+void PictureReader::end(const GroupState& outer, Resources& resources, Paragraph& target,
+                        std::optional<std::pair<int32_t, int32_t>> shapeSize) {
     if (!picture_)
         return;
     std::unique_ptr<Reading> reading = std::move(picture_);
@@ -170,6 +171,11 @@ void PictureReader::end(const GroupState& outer, Resources& resources, Paragraph
         return;
     if (outer.chr.hidden)
         return;
+    if (shapeSize && reading->goalWidth <= 0 && reading->goalHeight <= 0 && reading->width <= 0 &&
+        reading->height <= 0) {
+        reading->goalWidth = shapeSize->first;
+        reading->goalHeight = shapeSize->second;
+    }
     Picture picture =
         makePicture(reading->kind, std::move(reading->data),
                     PictureGeometry{reading->width, reading->height, reading->goalWidth,

@@ -6,7 +6,9 @@
 #include "rtf/read/ReaderState.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace karnowex::rtf {
 
@@ -22,8 +24,10 @@ public:
     // The picture's data as hex digits, or as the bytes of \binN.
     void hex(std::string_view bytes);
     void binary(std::string_view bytes);
-    // The \pict group closes: the picture joins the paragraph the outer group writes to.
-    void end(const GroupState& outer, Resources& resources, Paragraph& target);
+    // The \pict group closes: the picture joins the paragraph the outer group writes to. A
+    // picture that gives no size of its own takes its shape's, if it is in one (twips).
+    void end(const GroupState& outer, Resources& resources, Paragraph& target,
+             std::optional<std::pair<int32_t, int32_t>> shapeSize);
 
 private:
     struct Reading;

@@ -2,6 +2,8 @@
 
 #include "rtf/Builder.h"
 #include "rtf/Model.h"
+#include "rtf/pictures/Pictures.h"
+#include "rtf/pictures/ShapeDrawing.h"
 #include "rtf/read/CodePages.h"
 #include "rtf/read/ControlWords.h"
 #include "rtf/read/FieldReader.h"
@@ -105,6 +107,8 @@ public:
             endField(closing);
         if (closing.boxText)
             endBoxText();
+        if (closing.shape >= 0 && closing.shape != outer.shape) [[unlikely]]
+            endShape(closing, outer);
         if (closing.footnote && !outer.footnote)
             footnotes_.endNote();
     }
@@ -136,7 +140,7 @@ public:
         if (s.dest == Dest::StyleEntry && styles_.record(*word, value))
             return Flow::Continue;
         if (ShapeReader::handles(word->word)) [[unlikely]]
-            return shapeWord(word->word, s);
+            return shapeWord(word->word, value, s);
         apply(*word, value);
         return Flow::Continue;
     }
@@ -201,6 +205,9 @@ public:
             break;
         case Dest::Panose:
             fonts_.panose(bytes);
+            break;
+        case Dest::Property:
+            shapes_.propertyText(bytes);
             break;
         default:
             break;
@@ -503,11 +510,36 @@ private:
         case Word::Nosupersub:
             c.vertical = 0;
             break;
+        // An equation shows as its text: runs, limits and bodies, each script raised or lowered
+        // as the formula sets it, a fraction's parts beside a slash; what each part's
+        // properties say is not shown, save an n-ary operator's character.
+        case Word::Msub:
+        case Word::Mlim:
+            c.vertical = -1;
+            break;
+        case Word::Msup:
+        case Word::Mdeg:
+            c.vertical = 1;
+            break;
+        case Word::Mden:
+            appendChar(u'/');
+            break;
+        case Word::Mrad:
+            appendChar(u'\u221A');
+            break;
+        case Word::Mnarypr:
+            if (s.dest == Dest::Body)
+                s.dest = Dest::Discard;
+            break;
+        case Word::Mchr:
+            if (s.dest == Dest::Discard)
+                s.dest = Dest::Body;
+            break;
         case Word::Up:
-            c.vertical = value > 0 ? 1 : 0;
+            c.raise = static_cast<int16_t>(std::clamp(value, 0, 3276));
             break;
         case Word::Dn:
-            c.vertical = value > 0 ? -1 : 0;
+            c.raise = static_cast<int16_t>(-std::clamp(value, 0, 3276));
             break;
         case Word::Caps:
             c.caps = on;
@@ -560,6 +592,12 @@ private:
         case Word::Li:
         case Word::Lin:
             p.leftIndent = value;
+            break;
+        case Word::Absw:
+            p.frameWidth = std::clamp(value, 0, kMaxShapeSide);
+            break;
+        case Word::Posx:
+            p.frameLeft = std::clamp(value, 0, kMaxShapeSide);
             break;
         case Word::Ri:
         case Word::Rin:
@@ -866,26 +904,49 @@ private:
         case Dest::Picture: {
             const size_t pictures = resources_.pictures.size();
             Paragraph& p = target();
-            pictures_.end(outer, resources_, p);
-            if (resources_.pictures.size() > pictures && outer.shape >= 0 &&
-                !shapes_.pictureShown(outer.shape, resources_)) {
-                resources_.pictures.pop_back();
-                p.spans.pop_back();
-                p.text.chop(1);
+            pictures_.end(outer, resources_, p, shapes_.size(outer.shape));
+            if (resources_.pictures.size() > pictures && outer.shape >= 0) {
+                if (!shapes_.pictureShown(outer.shape, resources_)) {
+                    resources_.pictures.pop_back();
+                    p.spans.pop_back();
+                    p.text.chop(1);
+                } else {
+                    p.spans.back().floating = shapes_.floating(outer.shape);
+                }
             }
             break;
         }
+        case Dest::Property:
+            shapes_.endProperty(closing.shape);
+            break;
         default:
             break;
         }
     }
 
-    // --- fields and text boxes ---
+    // --- fields, shapes and text boxes ---
+
+    // A drawing shape is drawn as a picture of its own where it is anchored.
+    [[gnu::noinline]] void endShape(const GroupState& closing, const GroupState& outer) {
+        const std::optional<DrawnShape> drawn = shapes_.end(closing.shape);
+        if (!drawn || (outer.dest != Dest::Body && outer.dest != Dest::Discard) || outer.chr.hidden)
+            return;
+        const auto [width, height] = drawnSize(*drawn);
+        PictureGeometry geometry;
+        geometry.goalWidth = width;
+        geometry.goalHeight = height;
+        const auto index = static_cast<int32_t>(resources_.pictures.size());
+        resources_.pictures.push_back(
+            makePicture(Picture::Kind::Emf, drawingMetafile(*drawn), geometry));
+        Paragraph& p = target();
+        p.spans.push_back(Span{p.text.size(), outer.chr, index, shapes_.floating(closing.shape)});
+        p.text.append(QChar::ObjectReplacementCharacter);
+    }
 
     // Kept out of controlWord, which the tokenizer's loop inlines.
-    [[gnu::noinline]] Flow shapeWord(Word word, GroupState& s) {
+    [[gnu::noinline]] Flow shapeWord(Word word, int32_t value, GroupState& s) {
         const bool box = s.boxText;
-        if (!shapes_.apply(word, s, resources_, target()))
+        if (!shapes_.apply(word, value, s, resources_, target()))
             return Flow::SkipGroup;
         if (s.boxText && !box)
             beginBoxText();
@@ -914,9 +975,47 @@ private:
     // A text box's paragraphs are shown before the paragraph it is anchored in, which goes on
     // after the box as if the box were not there; in a table cell they stay in the cell.
     void beginBoxText() {
+        Border outline;
+        if (const auto line = shapes_.outline(state().shape)) {
+            outline.width = line->width;
+            outline.colour = colourIndex(line->colour);
+            outline.style = 1;
+        }
+        const auto size = shapes_.size(state().shape);
         boxes_.push_back(Box{std::exchange(target(), Paragraph{}), tableDepth(state().para),
-                             lists_.listTextSeen()});
+                             lists_.listTextSeen(), outline, size ? size->first : 0});
         lists_.setListTextSeen(false);
+    }
+
+    // A colour the document gives by its value, as an index into its colour table.
+    int32_t colourIndex(uint32_t colourRef) {
+        const QColor colour(colourRef & 0xFF, colourRef >> 8 & 0xFF, colourRef >> 16 & 0xFF);
+        if (colour == Qt::black)
+            return 0; // "automatic"
+        auto& colours = resources_.colours;
+        const auto at = std::find(colours.begin(), colours.end(), colour);
+        if (at != colours.end())
+            return static_cast<int32_t>(at - colours.begin());
+        if (colours.empty())
+            colours.emplace_back(); // index 0 stays "automatic"
+        colours.push_back(colour);
+        return static_cast<int32_t>(colours.size()) - 1;
+    }
+
+    // A text box's own paragraphs are shown in its shape's outline, unless they have borders
+    // of their own.
+    void outlineBoxParagraph(Paragraph& p, int depth) const {
+        if (boxes_.empty() || boxes_.back().outline.width <= 0 ||
+            depth != boxes_.back().anchorDepth)
+            return;
+        ParaProps& props = p.props;
+        if (props.borderTop.width || props.borderLeft.width || props.borderBottom.width ||
+            props.borderRight.width)
+            return;
+        props.borderTop = props.borderLeft = props.borderBottom = props.borderRight =
+            boxes_.back().outline;
+        props.frameWidth = boxes_.back().width;
+        props.frameLeft = 0;
     }
 
     void endBoxText() {
@@ -981,6 +1080,7 @@ private:
         int depth = tableDepth(s.para);
         if (!boxes_.empty())
             depth = std::max(depth, boxes_.back().anchorDepth);
+        outlineBoxParagraph(paragraph_, depth);
         if (depth == 0) {
             tables_.flush();
             builder_.paragraph(paragraph_);
@@ -1157,6 +1257,8 @@ private:
         Paragraph anchor; // the paragraph the box is anchored in, as far as it had been read
         int anchorDepth = 0;
         bool listText = false; // the anchor had its own \listtext
+        Border outline;        // the shape's line, drawn round the box's paragraphs
+        int32_t width = 0;     // the shape's, twips
     };
     std::vector<Box> boxes_; // the text boxes being read, innermost last
     uint64_t paragraphsEnded_ = 0;

@@ -24,6 +24,7 @@ enum class Dest : uint8_t {
     Lists,       // \listtable and \listoverridetable: numbering without \listtext
     LevelText,   // \leveltext: a list level's label, with its number placeholders
     Panose,      // \panose: a font's classification, as hex digits
+    Property,    // \sn \sv: a shape property's name or value
 };
 
 // The per-group state, copied on '{' and restored on '}'. Fields are grouped by what resets them.

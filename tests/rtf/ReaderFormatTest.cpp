@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ TEST_P(CharFormats, Apply) {
     const QTextCharFormat after = charFormatAt(*document, "plain");
     EXPECT_FALSE(after.fontWeight() == QFont::Bold || after.fontItalic() || after.fontUnderline() ||
                  after.fontStrikeOut() ||
-                 after.verticalAlignment() != QTextCharFormat::AlignNormal);
+                 after.verticalAlignment() != QTextCharFormat::AlignNormal ||
+                 after.baselineOffset() != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,6 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
             "superscript", R"({\super X})",
             [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSuperScript; }},
         CharCase{"subscript", R"({\sub X}\nosupersub)",
+                 [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSubScript; }},
+        // Raised or lowered by half-points, at the text's own size: no superscript.
+        CharCase{"raised", R"({\fs24\up8 X})",
+                 [](auto& f) {
+                     return f.verticalAlignment() == QTextCharFormat::AlignNormal &&
+                            std::abs(f.baselineOffset() - 100.0 * 8 / 24) < 1e-9 &&
+                            f.fontPointSize() == 12;
+                 }},
+        CharCase{"lowered", R"({\fs20\dn4 X})",
+                 [](auto& f) { return std::abs(f.baselineOffset() + 20) < 1e-9; }},
+        CharCase{"equation_subscript", R"({\*\mmath{\*\moMath{\msSub{\me{\mr a}}{\msub{\mr X}}}}})",
                  [](auto& f) { return f.verticalAlignment() == QTextCharFormat::AlignSubScript; }},
         CharCase{"font", R"({\f1 X})",
                  [](auto& f) { return f.fontFamilies().toStringList() == QStringList{"Arial"}; }},

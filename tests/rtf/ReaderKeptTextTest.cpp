@@ -62,11 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
             R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset0 Symbol;}}\f1 \'b7\'61\u-3913 ?\f0 a})",
             "•α•a"},
         // Text boxes, drawing objects and fallbacks: shown once, before their anchor paragraph.
-        KeptCase{"text_box_once",
-                 R"({\rtf1 Before {\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}})"
-                 R"({\shptxt \pard Boxed \b text\par}}{\shprslt{\*\do\dobxcolumn\dptxbx)"
-                 R"({\dptxbxtext\pard Boxed text\par}}}}after.\par})",
-                 "Boxed text\nBefore after."},
+        KeptCase{
+            "text_box_once",
+            R"({\rtf1 Before {\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}}{\sp{\sn fLine}{\sv 0}})"
+            R"({\shptxt \pard Boxed \b text\par}}{\shprslt{\*\do\dobxcolumn\dptxbx)"
+            R"({\dptxbxtext\pard Boxed text\par}}}}after.\par})",
+            "Boxed text\nBefore after."},
         KeptCase{"text_box_without_paragraph_mark", R"({\rtf1 a{\shp{\*\shpinst{\shptxt Box}}}b})",
                  "Box\nab"},
         KeptCase{"group_shape_text_once",
@@ -89,6 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({\*\objdata 00}{\result{\pict\emfblip 0102}}}\par}}}b})",
                  "\na\xef\xbf\xbc"
                  "b"},
+        // The same drawing again as the object's result, its header written anew (its size
+        // and longest record differ); a different drawing there is shown.
+        KeptCase{"picture_shape_with_its_drawing_under_another_header_in_its_text_box",
+                 R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 75}})"
+                 R"({\sp{\sn pib}{\sv {\pict\wmetafile8 0100090000030c000000000003000000000003)"
+                 R"(0000000000}}}{\shptxt\pard{\object\objemb{\*\objdata 00}{\result{\pict)"
+                 R"(\wmetafile8 0100090000030d0000000000050000000000030000000000}}}\par}}}b})",
+                 "\na\xef\xbf\xbc"
+                 "b"},
+        KeptCase{"picture_shape_with_another_drawing_in_its_text_box",
+                 R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 75}})"
+                 R"({\sp{\sn pib}{\sv {\pict\wmetafile8 0100090000030c000000000003000000000003)"
+                 R"(0000000000}}}{\shptxt\pard{\object\objemb{\*\objdata 00}{\result{\pict)"
+                 R"(\wmetafile8 0100090000030c0000000000030000000000030000000100}}}\par}}}b})",
+                 "\xef\xbf\xbc\na\xef\xbf\xbc"
+                 "b"},
         // The same with the picture in the box as \shppict, its older form after it.
         KeptCase{"picture_shape_with_its_picture_and_its_fallback_in_its_text_box",
                  R"({\rtf1 a{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 75}})"
@@ -98,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "b"},
         KeptCase{
             "drawing_object_text",
-            R"({\rtf1 a{\*\do\dobxcolumn\dobypara\dpx0\dptxbx{\dptxbxtext\pard Old box\par}}b})",
+            R"({\rtf1 a{\*\do\dobxcolumn\dobypara\dpx0\dptxbx\dplinehollow{\dptxbxtext\pard Old box\par}}b})",
             "Old box\nab"},
         KeptCase{"nonshppict_alone_shown", R"({\rtf1 a{\nonshppict{\pict\wmetafile8 00}}b})",
                  "a\xef\xbf\xbc"

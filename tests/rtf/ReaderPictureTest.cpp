@@ -7,6 +7,8 @@
 #include "rtf/pictures/PictureDocument.h"
 #include "tests/metafile/MetafileBuilder.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QTextDocument>
@@ -99,6 +101,57 @@ TEST(Pictures, PastTheDocumentsDecodingTimeThePicturesAreFrames) {
 
     load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
     EXPECT_EQ(shown(document, imagesOf(document).at(4)).second, QColor(Qt::red));
+}
+
+// Decoding is bounded per step as well, a paint or a slice of the event loop's: past a step's
+// time a picture shows as a frame, or after a zoom as it was drawn before, scaled, and is drawn
+// in the slices that follow, each asking for a repaint.
+TEST(Pictures, PastAStepsTimePicturesShowScaledAndAreDrawnLater) {
+    PictureDocument document;
+    document.setPictureScale(1);
+    qint64 now = 0;
+    document.setClock([&now] { return now += 20; }); // each picture takes 20 ms to decode
+    document.setLimits({.stepMs = 50});
+    const std::string rtf = redPictures(5);
+    load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
+    const auto images = imagesOf(document);
+    ASSERT_EQ(images.size(), 5u);
+    int repaints = 0;
+    QObject::connect(document.documentLayout(), &QAbstractTextDocumentLayout::update,
+                     [&repaints] { ++repaints; });
+    const auto paint = [&] {
+        std::vector<std::pair<QSize, QColor>> seen;
+        for (const QTextImageFormat& image : images) {
+            const auto [pixmap, colour] = shown(document, image);
+            seen.emplace_back(pixmap.size(), colour);
+        }
+        return seen;
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    // The first paint: three decoded (0, 20, 40 ms spent before each), two frames.
+    auto seen = paint();
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].second, i < 3 ? QColor(Qt::red) : kFrameGrey) << i;
+    EXPECT_EQ(repaints, 0);
+    settle();
+    EXPECT_GE(repaints, 1);
+    for (const auto& [size, colour] : paint())
+        EXPECT_EQ(colour, QColor(Qt::red));
+
+    // A zoom step: three drawn again at the new scale, two shown as before until a slice.
+    document.setPictureScale(2);
+    seen = paint();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, i < 3 ? QSize(200, 200) : QSize(100, 100)) << i;
+        EXPECT_EQ(seen[i].second, QColor(Qt::red)) << i;
+    }
+    settle();
+    for (const auto& [size, colour] : paint())
+        EXPECT_EQ(size, QSize(200, 200));
 }
 
 // The pixmaps kept at once are bounded: past the bound the longest kept are let go and drawn

@@ -115,6 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
             R"({\rtf1 a{\*\shppict{\pict\emfblip 00}}{\nonshppict{\pict\wmetafile8 00}}{\nonesttables fallback}b})",
             "a\xef\xbf\xbc"
             "b"},
+        // An equation without a picture of it shows its text; its parts' properties do not.
+        TextCase{"equation_runs_limits_and_body",
+                 R"({\rtf1 S: {\*\mmath{\*\moMathPara{\*\moMath{\mnary{\mnaryPr{\mchr \u8721?})"
+                 R"({\mlimLoc undOvr}}{\msub{\mr i=1}}{\msup{\mr n}}{\me{\mr x}}}{\mr +}{\mf)"
+                 R"({\mfPr{\mctrlPr}{\mtype skw}}{\mnum{\mr a}}{\mden{\mr b}}}{\mrad{\mradPr)"
+                 R"({\mdegHide 1}}{\mdeg}{\me{\mr 2}}}}}} end.})",
+                 "S: \xe2\x88\x91i=1nx+a/b\xe2\x88\x9a"
+                 "2 end."},
         TextCase{"upr_reads_unicode_copy", R"({\rtf1 {\upr{ansi}{\*\ud{uni}}}})", "uni"},
         TextCase{"binary_in_unknown_group", R"({\rtf1 a{\*\x \bin3 }}}}b})", "ab"},
         TextCase{"trailing_after_document_ignored", R"({\rtf1 a}garbage)", "a"}),

@@ -1,8 +1,9 @@
-// rtfdump FILE [--html | --stats]
+// rtfdump FILE [--html | --stats | --png OUT]
 //
 // Reads an RTF file through exactly the viewer's loader (karnowex::rtf::load into a
 // QTextDocument) and prints the document's plain text, its HTML, or counts and the time of each
-// phase. Runs without a display.
+// phase, or draws it as the viewer lays it out (an A4 page's width at 96 dpi) into a PNG for
+// looking at beside another program's rendering. Runs without a display.
 
 #include "DocumentStats.h"
 #include "rtf/Loader.h"
@@ -12,6 +13,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTextDocument>
 #include <algorithm>
 #include <chrono>
@@ -31,7 +34,7 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: rtfdump FILE [--html | --stats]\n");
+    std::fprintf(stderr, "usage: rtfdump FILE [--html | --stats | --png OUT]\n");
     return 2;
 }
 
@@ -57,12 +60,15 @@ void print(const QString& text) {
 
 int main(int argc, char** argv) {
     const char* path = nullptr;
-    enum class Mode { Text, Html, Stats } mode = Mode::Text;
+    enum class Mode { Text, Html, Stats, Png } mode = Mode::Text;
+    const char* pngPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--html") == 0)
             mode = Mode::Html;
         else if (std::strcmp(argv[i], "--stats") == 0)
             mode = Mode::Stats;
+        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+            mode = Mode::Png, pngPath = argv[++i];
         else if (argv[i][0] == '-' && argv[i][1] != '\0')
             return usage();
         else if (!path)
@@ -142,6 +148,23 @@ int main(int argc, char** argv) {
     case Mode::Html:
         print(document.toHtml());
         break;
+    case Mode::Png: {
+        // One paint, with no event loop to draw the rest in later slices.
+        document.setLimits({.stepMs = 0});
+        document.setTextWidth(794);
+        const QSizeF size = document.documentLayout()->documentSize();
+        QImage image(QSize(794, std::clamp(static_cast<int>(size.height()) + 1, 1, 20000)),
+                     QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        document.drawContents(&painter);
+        painter.end();
+        if (!image.save(QString::fromLocal8Bit(pngPath), "PNG")) {
+            std::fprintf(stderr, "rtfdump: cannot write %s\n", pngPath);
+            return 1;
+        }
+        break;
+    }
     case Mode::Stats: {
         const auto layoutStart = Clock::now();
         document.setTextWidth(794); // an A4 page's width at 96 dpi
