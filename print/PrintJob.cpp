@@ -1,7 +1,7 @@
 #include "print/PrintJob.h"
 
 #include "rtf/Loader.h"
-#include "rtf/PictureDocument.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "print/SelectionDocument.h"
 
-#include "rtf/RightTabs.h"
+#include "rtf/build/RightTabs.h"
 
 #include <QTextCursor>
 #include <QTextDocumentFragment>

@@ -408,9 +408,11 @@ TEST(ElidedLabelTail, AfterAStepRoundTheBookTheCaptionGivesWayFirst) {
         const QString shown = label.shownText();
         EXPECT_LE(metrics.horizontalAdvance(shown), room.width) << room.width;
         EXPECT_EQ(shown.endsWith(tail), room.tailWhole) << shown.toStdString();
-        if (room.width < whole && room.tailWhole) // the caption is cut, the notice is not
+        if (room.width < whole && room.tailWhole) { // the caption is cut, the notice is not
             EXPECT_TRUE(shown.contains(QString::fromUtf8("…"))) << shown.toStdString();
-        if (!room.tailWhole) // too narrow even for the notice: it is cut, the caption gone
+        }
+        if (!room.tailWhole) { // too narrow even for the notice: it is cut, the caption gone
             EXPECT_TRUE(shown.startsWith(QString::fromUtf8(" · from"))) << shown.toStdString();
+        }
     }
 }

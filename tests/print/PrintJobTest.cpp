@@ -1,7 +1,7 @@
 #include "print/PrintJob.h"
 #include "print/SelectionDocument.h"
 #include "rtf/Loader.h"
-#include "rtf/PictureDocument.h"
+#include "rtf/pictures/PictureDocument.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -166,7 +166,7 @@ TEST(PrintJob, EveryKeptHostileInputPrintsToTheEnd) {
     // The inputs that once crashed or hung the reader or Qt's layout, laid out for pages now.
     const QString root = QStringLiteral(KARNOWEX_SOURCE_DIR);
     int printed = 0;
-    for (const QString folder : {root + "/fuzz/corpus", root + "/tests/data/rtf/crashers"}) {
+    for (const QString& folder : {root + "/fuzz/corpus", root + "/tests/data/rtf/crashers"}) {
         QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());

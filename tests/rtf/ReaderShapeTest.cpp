@@ -204,10 +204,11 @@ TEST(Shapes, FloatingPicturesGoOnALineOfTheirOwnOrBesideTheText) {
         EXPECT_EQ(document->toPlainText(), c.text) << c.name;
         // The picture alone stands at the left; the text keeps its centring.
         for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
-            if (!b.text().isEmpty())
+            if (!b.text().isEmpty()) {
                 EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
                           b.text() == picture ? Qt::AlignLeft : Qt::AlignHCenter)
                     << c.name << ": " << b.text().toStdString();
+            }
         const QList<QTextFrame*> frames = document->rootFrame()->childFrames();
         if (c.position == kInFlow) {
             EXPECT_TRUE(frames.isEmpty()) << c.name;
