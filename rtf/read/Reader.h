@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <memory>
+#include <vector>
 
 namespace karnowex::rtf {
 
@@ -11,6 +12,43 @@ class Builder;
 // It never fails: malformed input shows as much as could be read, and a stream cut short ends
 // as if its groups had been closed there.
 void read(QByteArrayView bytes, Builder& builder);
+
+// The reader's whole state at a place between two paragraphs of the body: the group's
+// properties, \ucN, list counters, the note count, the last row definitions, the paragraph
+// before (for the space between). Opaque outside the reader.
+struct ResumeState;
+
+// A place where a chapter may be cut: right after a paragraph mark that closes back to the
+// body's own group, outside tables, notes, fields, shapes and text boxes, after a paragraph
+// that shares nothing with the next one beyond its space after (no borders, no contextual
+// spacing). A reading begun there with the state carried in gives what the whole reading gives.
+struct CutPoint {
+    qsizetype offset = 0; // the first byte after the paragraph mark
+    std::shared_ptr<const ResumeState> state;
+};
+
+struct Cuts {
+    // The bytes a reading of any segment reads first, building nothing: the header (fonts,
+    // colours, styles, lists) and the first paragraph.
+    qsizetype headerEnd = 0;
+    std::vector<CutPoint> points; // in order, each at least the spacing after the one before
+    bool notes = false;           // the chapter has footnotes
+    // The segments of the body: one more than the points.
+    size_t segments() const { return points.size() + 1; }
+};
+
+// One reading of the whole stream that builds nothing and notes where it may be cut, at least
+// `spacing` bytes apart. A stream whose header tables come again after its first paragraph is
+// not cut.
+Cuts findCuts(QByteArrayView bytes, qsizetype spacing);
+
+// Reads body segment `index` of the cut stream (from the point before it, or the start, to the
+// point after it, or the end) into the builder: the paragraphs and tables the whole reading gives
+// there, in the same order, without the notes.
+void readSegment(QByteArrayView bytes, const Cuts& cuts, size_t index, Builder& builder);
+
+// Reads the stream's notes alone: what the whole reading hands footnotes(), nothing else.
+void readNotes(QByteArrayView bytes, Builder& builder);
 
 // The same reading a slice at a time, for a viewer that shows the start of a long chapter while
 // the rest is still to be read. The builder gets exactly what `read` gives it, in the same
