@@ -1144,6 +1144,7 @@ public:
         bool spoilt = false;     // a header table came again after it
         const size_t* handed = nullptr; // what the builder has been given so far
         size_t handedAtCut = 0;
+        SegmentShape* tally = nullptr; // of the segment since the last cut
         // The body paragraph handed on last, until the group its mark is in closes.
         bool afterParagraph = false;
         ParaProps previous;
@@ -1211,6 +1212,7 @@ private:
         if (offset - last < search.spacing)
             return;
         search.cuts->points.push_back(CutPoint{offset, resumeState(previous)});
+        search.cuts->shapes.push_back(std::exchange(*search.tally, SegmentShape{}));
         search.handedAtCut = *search.handed;
     }
 
@@ -1384,7 +1386,7 @@ std::string_view chars(QByteArrayView bytes) {
 // The document's tables are always taken, since the builder reads them as it goes.
 class Gate final : public Builder {
 public:
-    enum class Pass : uint8_t { Nothing, Body, Notes };
+    enum class Pass : uint8_t { Nothing, Body, Notes, All };
 
     explicit Gate(Builder& inner) : inner_(inner) {}
     Pass pass = Pass::Nothing;
@@ -1394,22 +1396,22 @@ public:
     void begin(const Resources& resources) override { inner_.begin(resources); }
     void paragraph(const Paragraph& paragraph) override {
         ++handed;
-        if (pass == Pass::Body)
+        if (pass == Pass::Body || pass == Pass::All)
             inner_.paragraph(paragraph);
     }
     void table(const Table& table) override {
         ++handed;
-        if (pass == Pass::Body)
+        if (pass == Pass::Body || pass == Pass::All)
             inner_.table(table);
     }
     void pageBreak() override {
         ++handed;
-        if (pass == Pass::Body)
+        if (pass == Pass::Body || pass == Pass::All)
             inner_.pageBreak();
     }
     void footnotes(const std::vector<Paragraph>& notes) override {
         notesSeen = true;
-        if (pass == Pass::Notes)
+        if (pass == Pass::Notes || pass == Pass::All)
             inner_.footnotes(notes);
     }
     void end() override { inner_.end(); }
@@ -1420,36 +1422,85 @@ private:
     Builder& inner_;
 };
 
-class NoBuilder final : public Builder {
+// Builds nothing; counts what the segments hold.
+class Tally final : public Builder {
 public:
-    void begin(const Resources&) override {}
-    void paragraph(const Paragraph&) override {}
-    void table(const Table&) override {}
-    void pageBreak() override {}
-    void footnotes(const std::vector<Paragraph>&) override {}
+    SegmentShape segment; // since the last cut
+    SegmentShape notes;
+
+    void begin(const Resources& resources) override { resources_ = &resources; }
+    void paragraph(const Paragraph& paragraph) override { count(paragraph, segment); }
+    void table(const Table& table) override { count(table, segment); }
+    void pageBreak() override { ++segment.paragraphs; }
+    void footnotes(const std::vector<Paragraph>& all) override {
+        for (const Paragraph& note : all)
+            count(note, notes);
+    }
     void end() override {}
+
+private:
+    void count(const Paragraph& p, SegmentShape& shape) const {
+        shape.characters += p.text.size();
+        ++shape.paragraphs;
+        for (const Span& span : p.spans)
+            if (span.picture >= 0 && static_cast<size_t>(span.picture) < resources_->pictures.size())
+                shape.pictures += resources_->pictures[static_cast<size_t>(span.picture)].height;
+    }
+    void count(const Table& table, SegmentShape& shape) const {
+        shape.rows += static_cast<qint64>(table.rows.size());
+        for (const Row& row : table.rows)
+            for (const Cell& cell : row.cells)
+                for (const Block& block : cell.blocks) {
+                    if (block.table)
+                        count(*block.table, shape);
+                    else
+                        count(block.paragraph, shape);
+                }
+    }
+
+    const Resources* resources_ = nullptr;
 };
 
 } // namespace
 
+SegmentShape& SegmentShape::operator+=(const SegmentShape& other) {
+    characters += other.characters;
+    paragraphs += other.paragraphs;
+    rows += other.rows;
+    pictures += other.pictures;
+    return *this;
+}
+
 Cuts findCuts(QByteArrayView bytes, qsizetype spacing) {
     Cuts cuts;
-    NoBuilder none;
-    Gate gate(none);
+    Tally tally;
+    Gate gate(tally);
+    gate.pass = Gate::Pass::All;
     Reader reader(gate);
     detail::Tokenizer<Reader> tokenizer(chars(bytes), reader);
     Reader::CutSearch search{&tokenizer, &cuts, std::max<qsizetype>(spacing, 1)};
     search.handed = &gate.handed;
+    search.tally = &tally.segment;
     reader.searchCuts(&search);
     reader.start();
     tokenizer.run();
     reader.end();
-    if (search.spoilt)
-        cuts.points.clear();
+    cuts.shapes.push_back(tally.segment);
     // A last segment with nothing in it would show as an empty line.
-    if (!cuts.points.empty() && gate.handed == search.handedAtCut)
+    if (!cuts.points.empty() && gate.handed == search.handedAtCut) {
         cuts.points.pop_back();
+        cuts.shapes.pop_back();
+    }
+    if (search.spoilt) {
+        cuts.points.clear();
+        SegmentShape all;
+        for (const SegmentShape& shape : cuts.shapes)
+            all += shape;
+        cuts.shapes = {all};
+    }
     cuts.notes = gate.notesSeen;
+    if (cuts.notes)
+        cuts.shapes.push_back(tally.notes);
     return cuts;
 }
 

@@ -27,12 +27,24 @@ struct CutPoint {
     std::shared_ptr<const ResumeState> state;
 };
 
+// What a segment holds, for an estimate of its height before it is built.
+struct SegmentShape {
+    qint64 characters = 0; // of its paragraphs, those in cells too
+    qint64 paragraphs = 0; // cells' paragraphs too
+    qint64 rows = 0;       // of tables, nested ones too
+    double pictures = 0;   // the pictures' shown heights, pixels at 96 dpi
+
+    SegmentShape& operator+=(const SegmentShape& other);
+};
+
 struct Cuts {
     // The bytes a reading of any segment reads first, building nothing: the header (fonts,
     // colours, styles, lists) and the first paragraph.
     qsizetype headerEnd = 0;
     std::vector<CutPoint> points; // in order, each at least the spacing after the one before
     bool notes = false;           // the chapter has footnotes
+    // One for each body segment, and one more for the notes when there are notes.
+    std::vector<SegmentShape> shapes;
     // The segments of the body: one more than the points.
     size_t segments() const { return points.size() + 1; }
 };

@@ -161,6 +161,13 @@ TEST(Segments, ASmallChapterCutAtEveryBoundaryEqualsTheWholeBuild) {
     // Every boundary but the bordered and contextual runs', the table's and the hidden mark's.
     EXPECT_GE(cuts.points.size(), 14u);
     EXPECT_TRUE(cuts.notes);
+    ASSERT_EQ(cuts.shapes.size(), cuts.segments() + 1);
+    SegmentShape all;
+    for (const SegmentShape& shape : cuts.shapes)
+        all += shape;
+    EXPECT_EQ(all.rows, 1);
+    EXPECT_EQ(all.pictures, 2);
+    EXPECT_EQ(cuts.shapes.back().paragraphs, 2); // the notes
     const auto expected = whole(bytes);
     ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const ShownBlock& b) {
         return b.text.startsWith(QStringLiteral("2")) && b.text.contains(u"second note");

@@ -6,11 +6,8 @@
 class QTextDocument;
 
 namespace karnowex::contents {
+
 class Viewer;
-}
-
-namespace karnowex::find {
-
 class ZoomDevice;
 
 // Zooms the viewer for the run: Ctrl+wheel, Ctrl++ (or Ctrl+=), Ctrl+- and Ctrl+0. Chapters
@@ -21,7 +18,7 @@ class Zoom : public QObject {
     Q_OBJECT
 
 public:
-    explicit Zoom(contents::Viewer& viewer, QObject* parent = nullptr);
+    explicit Zoom(Viewer& viewer, QObject* parent = nullptr);
     ~Zoom() override;
 
     double factor() const { return factor_; }
@@ -36,10 +33,10 @@ protected:
 private:
     void setFactor(double factor);
 
-    contents::Viewer& viewer_;
+    Viewer& viewer_;
     std::unique_ptr<ZoomDevice> device_;
     double factor_ = 1.0;
     const QTextDocument* zoomed_ = nullptr;
 };
 
-} // namespace karnowex::find
+} // namespace karnowex::contents

@@ -1,4 +1,4 @@
-#include "find/Zoom.h"
+#include "contents/Zoom.h"
 
 #include "contents/Viewer.h"
 #include "rtf/pictures/PictureDocument.h"
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace karnowex::find {
+namespace karnowex::contents {
 
 namespace {
 
@@ -64,10 +64,10 @@ private:
     double factor_ = 1.0;
 };
 
-Zoom::Zoom(contents::Viewer& viewer, QObject* parent)
+Zoom::Zoom(Viewer& viewer, QObject* parent)
     : QObject(parent), viewer_(viewer), device_(std::make_unique<ZoomDevice>(*viewer.viewport())) {
     viewer_.viewport()->installEventFilter(this);
-    connect(&viewer_, &contents::Viewer::documentShown, this, [this] {
+    connect(&viewer_, &Viewer::documentShown, this, [this] {
         zoomed_ = nullptr;
         apply();
     });
@@ -133,4 +133,4 @@ bool Zoom::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace karnowex::find
+} // namespace karnowex::contents

@@ -1,4 +1,4 @@
-#include "find/Zoom.h"
+#include "contents/Zoom.h"
 
 #include "contents/Viewer.h"
 #include "rtf/Loader.h"
@@ -39,7 +39,7 @@ protected:
     }
 
     contents::Viewer viewer_;
-    find::Zoom zoom_{viewer_};
+    contents::Zoom zoom_{viewer_};
 };
 
 TEST_F(Zooming, KeysZoomInOutAndBack) {
