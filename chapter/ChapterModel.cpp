@@ -12,17 +12,19 @@ namespace {
 
 // Pixels at the viewer's usual width and zoom, before any segment has been measured: a line of
 // twelve-point text holds about a hundred characters and is 19 pixels tall; a paragraph adds
-// its spacing and the part of its last line; a row its padding and borders.
+// its spacing and the part of its last line; a row its padding and borders. A cell's column
+// is narrower than the page: its letters take more lines.
 constexpr double kPerCharacter = 0.19;
+constexpr double kPerCellCharacter = 0.5;
 constexpr double kPerParagraph = 12;
 constexpr double kPerRow = 8;
 
 } // namespace
 
-ChapterModel::ChapterModel(QByteArray bytes, qsizetype segmentBytes)
+ChapterModel::ChapterModel(QByteArray bytes, qsizetype segmentBytes, qint64 segmentLetters)
     : bytes_(std::move(bytes)), rtf_(rtf::isRtf(bytes_)) {
     if (rtf_) {
-        cuts_ = rtf::findCuts(bytes_, segmentBytes);
+        cuts_ = rtf::findCuts(bytes_, segmentBytes, segmentLetters);
         notes_ = cuts_.notes;
         shapes_ = cuts_.shapes;
     }
@@ -77,6 +79,7 @@ std::vector<int> ChapterModel::builtSegments() const {
 double ChapterModel::estimate(int segment) const {
     const rtf::SegmentShape& shape = shapes_[index(segment)];
     const double guess = static_cast<double>(shape.characters) * kPerCharacter +
+                         static_cast<double>(shape.cellCharacters) * kPerCellCharacter +
                          static_cast<double>(shape.paragraphs) * kPerParagraph +
                          static_cast<double>(shape.rows) * kPerRow + shape.pictures;
     const double calibration = estimatedSum_ > 0 ? measuredSum_ / estimatedSum_ : 1.0;

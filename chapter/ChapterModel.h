@@ -10,9 +10,14 @@ class QTextDocument;
 
 namespace karnowex::chapter {
 
-// A chapter is cut this many bytes apart at least: a segment builds and lays out in a few
-// milliseconds, and a few of them fill any screen.
+// A chapter is cut this many bytes apart: a segment builds and lays out in a few milliseconds,
+// and a few of them fill any screen.
 inline constexpr qsizetype kSegmentBytes = 256 * 1024;
+// ... or sooner, once its paragraphs outside tables hold this many letters: at the largest zoom
+// in the narrowest window a line holds one letter, and this many lines of 12-point text stay
+// well below Qt's limit on a document's height (8,388,607 pixels) with what the builder's
+// height budget lets pictures, spacing and tables add.
+inline constexpr qint64 kSegmentLetters = 40'000;
 
 // A place in a chapter: a segment, and a position in the document that segment builds.
 struct Position {
@@ -29,7 +34,8 @@ struct Position {
 class ChapterModel {
 public:
     // Cuts the chapter: one reading of its bytes, building nothing. The bytes are shared.
-    explicit ChapterModel(QByteArray bytes, qsizetype segmentBytes = kSegmentBytes);
+    explicit ChapterModel(QByteArray bytes, qsizetype segmentBytes = kSegmentBytes,
+                          qint64 segmentLetters = kSegmentLetters);
 
     const QByteArray& bytes() const { return bytes_; }
     bool isRtf() const { return rtf_; }

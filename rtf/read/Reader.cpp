@@ -1140,6 +1140,7 @@ public:
         const detail::Tokenizer<Reader>* tokenizer = nullptr;
         Cuts* cuts = nullptr;
         qsizetype spacing = 0;
+        qint64 letters = 0;
         bool headerRead = false; // the first place to cut has been passed
         bool spoilt = false;     // a header table came again after it
         const size_t* handed = nullptr; // what the builder has been given so far
@@ -1209,7 +1210,7 @@ private:
         }
         const qsizetype last =
             search.cuts->points.empty() ? 0 : search.cuts->points.back().offset;
-        if (offset - last < search.spacing)
+        if (offset - last < search.spacing && search.tally->characters < search.letters)
             return;
         search.cuts->points.push_back(CutPoint{offset, resumeState(previous)});
         search.cuts->shapes.push_back(std::exchange(*search.tally, SegmentShape{}));
@@ -1429,18 +1430,22 @@ public:
     SegmentShape notes;
 
     void begin(const Resources& resources) override { resources_ = &resources; }
-    void paragraph(const Paragraph& paragraph) override { count(paragraph, segment); }
+    void paragraph(const Paragraph& paragraph) override {
+        count(paragraph, segment);
+        segment.characters += paragraph.text.size();
+    }
     void table(const Table& table) override { count(table, segment); }
     void pageBreak() override { ++segment.paragraphs; }
     void footnotes(const std::vector<Paragraph>& all) override {
-        for (const Paragraph& note : all)
+        for (const Paragraph& note : all) {
             count(note, notes);
+            notes.characters += note.text.size();
+        }
     }
     void end() override {}
 
 private:
     void count(const Paragraph& p, SegmentShape& shape) const {
-        shape.characters += p.text.size();
         ++shape.paragraphs;
         for (const Span& span : p.spans)
             if (span.picture >= 0 && static_cast<size_t>(span.picture) < resources_->pictures.size())
@@ -1453,8 +1458,10 @@ private:
                 for (const Block& block : cell.blocks) {
                     if (block.table)
                         count(*block.table, shape);
-                    else
+                    else {
                         count(block.paragraph, shape);
+                        shape.cellCharacters += block.paragraph.text.size();
+                    }
                 }
     }
 
@@ -1465,20 +1472,22 @@ private:
 
 SegmentShape& SegmentShape::operator+=(const SegmentShape& other) {
     characters += other.characters;
+    cellCharacters += other.cellCharacters;
     paragraphs += other.paragraphs;
     rows += other.rows;
     pictures += other.pictures;
     return *this;
 }
 
-Cuts findCuts(QByteArrayView bytes, qsizetype spacing) {
+Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters) {
     Cuts cuts;
     Tally tally;
     Gate gate(tally);
     gate.pass = Gate::Pass::All;
     Reader reader(gate);
     detail::Tokenizer<Reader> tokenizer(chars(bytes), reader);
-    Reader::CutSearch search{&tokenizer, &cuts, std::max<qsizetype>(spacing, 1)};
+    Reader::CutSearch search{&tokenizer, &cuts, std::max<qsizetype>(spacing, 1),
+                             std::max<qint64>(letters, 1)};
     search.handed = &gate.handed;
     search.tally = &tally.segment;
     reader.searchCuts(&search);

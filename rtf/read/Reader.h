@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,8 @@ struct CutPoint {
 
 // What a segment holds, for an estimate of its height before it is built.
 struct SegmentShape {
-    qint64 characters = 0; // of its paragraphs, those in cells too
+    qint64 characters = 0; // of its paragraphs outside tables
+    qint64 cellCharacters = 0;
     qint64 paragraphs = 0; // cells' paragraphs too
     qint64 rows = 0;       // of tables, nested ones too
     double pictures = 0;   // the pictures' shown heights, pixels at 96 dpi
@@ -49,10 +51,13 @@ struct Cuts {
     size_t segments() const { return points.size() + 1; }
 };
 
-// One reading of the whole stream that builds nothing and notes where it may be cut, at least
-// `spacing` bytes apart. A stream whose header tables come again after its first paragraph is
-// not cut.
-Cuts findCuts(QByteArrayView bytes, qsizetype spacing);
+// One reading of the whole stream that builds nothing and notes where it may be cut: at the
+// first place at least `spacing` bytes after the cut before, or earlier where the paragraphs
+// outside tables since then hold `letters` characters (which bounds a segment's height where
+// the window is so narrow that a line holds a letter). A stream whose header tables come again
+// after its first paragraph is not cut.
+Cuts findCuts(QByteArrayView bytes, qsizetype spacing,
+              qint64 letters = std::numeric_limits<qint64>::max());
 
 // Reads body segment `index` of the cut stream (from the point before it, or the start, to the
 // point after it, or the end) into the builder: the paragraphs and tables the whole reading gives

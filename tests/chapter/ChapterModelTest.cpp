@@ -37,9 +37,15 @@ TEST(ChapterModel, TheLargestChapterIsCutIntoSegmentsThatCoverItInOrder) {
     EXPECT_EQ(model.start(0), 0);
     for (int i = 1; i < model.count() - 1; ++i)
         EXPECT_EQ(model.start(i), model.end(i - 1));
-    // Each but the last body segment is at least the spacing long.
-    for (int i = 0; i < model.count() - 2; ++i)
-        EXPECT_GE(model.end(i) - model.start(i), kSegmentBytes);
+    // Each but the last body segment is the spacing long, or holds the letters a segment may.
+    for (int i = 0; i < model.count() - 2; ++i) {
+        SCOPED_TRACE(i);
+        if (model.end(i) - model.start(i) < kSegmentBytes) {
+            QTextDocument segment;
+            model.build(i, segment);
+            EXPECT_GE(segment.characterCount(), kSegmentLetters);
+        }
+    }
     EXPECT_EQ(model.end(model.count() - 2), model.bytes().size());
     // A segment from the middle holds what the reader puts there, notes not among it.
     QTextDocument middle;
