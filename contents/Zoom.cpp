@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -68,12 +69,17 @@ Zoom::Zoom(Viewer& viewer, QObject* parent)
     : QObject(parent), viewer_(viewer), device_(std::make_unique<ZoomDevice>(*viewer.viewport())) {
     viewer_.viewport()->installEventFilter(this);
     connect(&viewer_, &Viewer::documentShown, this, [this] {
+        pending_->stop();
         zoomed_ = nullptr;
         apply();
     });
+    pending_ = new QTimer(this);
+    pending_->setSingleShot(true);
+    pending_->setInterval(0);
+    connect(pending_, &QTimer::timeout, this, &Zoom::layOut);
     const auto key = [this](QKeySequence keys, auto action) {
-        auto* shortcut = new QShortcut(keys, &viewer_);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        auto* shortcut = new QShortcut(keys, viewer_.window());
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     };
     key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomBy(1); });
@@ -98,9 +104,26 @@ void Zoom::setFactor(double factor) {
     if (factor == factor_)
         return;
     factor_ = factor;
+    const bool slow = lastLayoutMs_ > slowLayoutMs_;
+    if (pending_->isActive() ||
+        (slow && sinceLayout_.isValid() && sinceLayout_.elapsed() < lastLayoutMs_)) {
+        // Ctrl+wheel notches and held keys come faster than a long chapter is laid out again:
+        // those waiting in the event loop are laid out once, at the last zoom.
+        pending_->start();
+        return;
+    }
+    layOut();
+}
+
+void Zoom::layOut() {
+    pending_->stop();
     zoomed_ = nullptr;
+    QElapsedTimer clock;
+    clock.start();
     // The text grows or shrinks around the first line shown, which stays first.
     viewer_.keepTopLine([this] { apply(); });
+    lastLayoutMs_ = clock.elapsed();
+    sinceLayout_.start();
 }
 
 void Zoom::apply() {

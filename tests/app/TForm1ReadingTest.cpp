@@ -164,6 +164,25 @@ TEST_F(Reading, TabGoesFromTheTreeToTheViewerAndBack) {
     EXPECT_EQ(QApplication::focusWidget(), &viewer());
 }
 
+TEST_F(Reading, ZoomKeysWorkFromTheTreeAsCtrlFDoes) {
+    choose(1);
+    tree().setFocus();
+    QTreeWidgetItem* chosen = tree().currentItem();
+    const auto lineHeight = [&] {
+        QApplication::processEvents();
+        return viewer().cursorRect(QTextCursor(viewer().document())).height();
+    };
+    const int plain = lineHeight();
+    QTest::keyClick(&tree(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(lineHeight(), plain);
+    QTest::keyClick(&tree(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(lineHeight(), plain);
+    QTest::keyClick(&tree(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(lineHeight(), plain);
+    EXPECT_EQ(QApplication::focusWidget(), &tree());
+    EXPECT_EQ(tree().currentItem(), chosen);
+}
+
 TEST_F(Reading, PagingThroughATableWiderThanTheViewerNeverLeavesItShifted) {
     form().resize(700, form().height()); // the chart of accounts no longer fits
     choose(2);

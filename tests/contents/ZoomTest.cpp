@@ -140,3 +140,31 @@ TEST_F(Zooming, TheFirstLineShownStaysFirst) {
 }
 
 } // namespace
+
+TEST_F(Zooming, StepsFasterThanTheLayoutAreLaidOutOnceAtTheLast) {
+    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    for (int i = 0; i < 2000; ++i)
+        rtf += "Paragraph " + QByteArray::number(i) +
+               " has words enough to wrap at the pane's width, and more words.\\par ";
+    rtf += "}";
+    auto document = viewer_.newDocument();
+    rtf::load(rtf, *document);
+    viewer_.showDocument(std::move(document));
+    QScrollBar& bar = *viewer_.verticalScrollBar();
+    bar.setValue(bar.maximum() / 2);
+    const QTextCursor top = viewer_.cursorForPosition(QPoint(0, 0));
+    // Any layout counts as slow here; a long chapter's takes hundreds of milliseconds.
+    zoom_.setSlowLayoutMs(-1);
+    const auto lineHeight = [&] { return viewer_.cursorRect(top).height(); };
+    zoom_.zoomBy(1);
+    const int first = lineHeight();
+    zoom_.zoomBy(1);
+    zoom_.zoomBy(1);
+    EXPECT_NEAR(zoom_.factor(), 1.331, 0.001);
+    EXPECT_EQ(lineHeight(), first); // waiting for the event loop
+    QApplication::processEvents();
+    EXPECT_GE(lineHeight(), first * 1.15);
+    const QRect line = viewer_.cursorRect(top);
+    EXPECT_LE(std::abs(line.top()), line.height());
+}
+
