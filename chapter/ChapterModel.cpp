@@ -10,14 +10,14 @@ namespace karnowex::chapter {
 
 namespace {
 
-// Pixels at the viewer's usual width and zoom, before any segment has been measured: a line of
-// twelve-point text holds about a hundred characters and is 19 pixels tall; a paragraph adds
-// its spacing and the part of its last line; a row its padding and borders. A cell's column
-// is narrower than the page: its letters take more lines.
-constexpr double kPerCharacter = 0.19;
-constexpr double kPerCellCharacter = 0.5;
-constexpr double kPerParagraph = 12;
-constexpr double kPerRow = 8;
+// Pixels at the viewer's usual width (760) and zoom, before any segment has been measured,
+// fitted to the sample book's segments laid out there (median error 0.7 %): a letter of the
+// body, one in a cell (columns are narrower), a paragraph's spacing and the part of its last
+// line, a cell paragraph's share (cells stand side by side, so most of theirs overlap).
+constexpr double kPerCharacter = 0.20;
+constexpr double kPerCellCharacter = 0.34;
+constexpr double kPerParagraph = 17;
+constexpr double kPerCellParagraph = 1;
 
 } // namespace
 
@@ -81,7 +81,8 @@ double ChapterModel::estimate(int segment) const {
     const double guess = static_cast<double>(shape.characters) * kPerCharacter +
                          static_cast<double>(shape.cellCharacters) * kPerCellCharacter +
                          static_cast<double>(shape.paragraphs) * kPerParagraph +
-                         static_cast<double>(shape.rows) * kPerRow + shape.pictures;
+                         static_cast<double>(shape.cellParagraphs) * kPerCellParagraph +
+                         shape.pictures;
     const double calibration = estimatedSum_ > 0 ? measuredSum_ / estimatedSum_ : 1.0;
     return guess * calibration;
 }

@@ -1460,6 +1460,8 @@ private:
                         count(*block.table, shape);
                     else {
                         count(block.paragraph, shape);
+                        --shape.paragraphs;
+                        ++shape.cellParagraphs;
                         shape.cellCharacters += block.paragraph.text.size();
                     }
                 }
@@ -1473,6 +1475,7 @@ private:
 SegmentShape& SegmentShape::operator+=(const SegmentShape& other) {
     characters += other.characters;
     cellCharacters += other.cellCharacters;
+    cellParagraphs += other.cellParagraphs;
     paragraphs += other.paragraphs;
     rows += other.rows;
     pictures += other.pictures;

@@ -32,7 +32,8 @@ struct CutPoint {
 struct SegmentShape {
     qint64 characters = 0; // of its paragraphs outside tables
     qint64 cellCharacters = 0;
-    qint64 paragraphs = 0; // cells' paragraphs too
+    qint64 paragraphs = 0; // outside tables
+    qint64 cellParagraphs = 0;
     qint64 rows = 0;       // of tables, nested ones too
     double pictures = 0;   // the pictures' shown heights, pixels at 96 dpi
 

@@ -222,6 +222,8 @@ std::vector<Input> inputs() {
         all.push_back({file.filename().string(), QByteArray::fromStdString(readFile(file.string())), 1});
     for (const fs::path& file : filesIn(KARNOWEX_FUZZ_CORPUS_DIR, ""))
         all.push_back({file.filename().string(), QByteArray::fromStdString(readFile(file.string())), 1});
+    for (const fs::path& file : filesIn(KARNOWEX_TEST_DATA_DIR "/rtf/crashers", ""))
+        all.push_back({file.filename().string(), QByteArray::fromStdString(readFile(file.string())), 1});
     return all;
 }
 
