@@ -1489,8 +1489,11 @@ Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters) {
     gate.pass = Gate::Pass::All;
     Reader reader(gate);
     detail::Tokenizer<Reader> tokenizer(chars(bytes), reader);
-    Reader::CutSearch search{&tokenizer, &cuts, std::max<qsizetype>(spacing, 1),
-                             std::max<qint64>(letters, 1)};
+    Reader::CutSearch search;
+    search.tokenizer = &tokenizer;
+    search.cuts = &cuts;
+    search.spacing = std::max<qsizetype>(spacing, 1);
+    search.letters = std::max<qint64>(letters, 1);
     search.handed = &gate.handed;
     search.tally = &tally.segment;
     reader.searchCuts(&search);
