@@ -32,6 +32,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer_));
         viewer_.setFocus();
     }
+    // Paragraphs that wrap at the pane's width.
+    void showParagraphs(int count) {
+        QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+        for (int i = 0; i < count; ++i)
+            rtf += "Paragraph " + QByteArray::number(i) +
+                   " has words enough to wrap at the pane's width, and more words.\\par ";
+        rtf += "}";
+        auto document = viewer_.newDocument();
+        rtf::load(rtf, *document);
+        viewer_.showDocument(std::move(document));
+    }
     double width() {
         // The widest line: the document is laid out at the viewer's width, so its ideal width
         // is what grows with the text.
@@ -96,14 +107,7 @@ TEST_F(Zooming, PicturesAreDrawnAgainAtTheZoom) {
 
 TEST_F(Zooming, TheFirstLineShownStaysFirst) {
     // Paragraphs that wrap, so that every zoom wraps them again, and a picture-free table.
-    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
-    for (int i = 0; i < 300; ++i)
-        rtf += "Paragraph " + QByteArray::number(i) +
-               " has words enough to wrap at the pane's width, and more words.\\par ";
-    rtf += "}";
-    auto document = viewer_.newDocument();
-    rtf::load(rtf, *document);
-    viewer_.showDocument(std::move(document));
+    showParagraphs(300);
     QScrollBar& bar = *viewer_.verticalScrollBar();
 
     const QPoint centre = viewer_.viewport()->rect().center();
@@ -142,14 +146,7 @@ TEST_F(Zooming, TheFirstLineShownStaysFirst) {
 } // namespace
 
 TEST_F(Zooming, StepsFasterThanTheLayoutAreLaidOutOnceAtTheLast) {
-    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
-    for (int i = 0; i < 2000; ++i)
-        rtf += "Paragraph " + QByteArray::number(i) +
-               " has words enough to wrap at the pane's width, and more words.\\par ";
-    rtf += "}";
-    auto document = viewer_.newDocument();
-    rtf::load(rtf, *document);
-    viewer_.showDocument(std::move(document));
+    showParagraphs(2000);
     QScrollBar& bar = *viewer_.verticalScrollBar();
     bar.setValue(bar.maximum() / 2);
     const QTextCursor top = viewer_.cursorForPosition(QPoint(0, 0));
