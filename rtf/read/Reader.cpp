@@ -1214,6 +1214,7 @@ private:
             return;
         search.cuts->points.push_back(CutPoint{offset, resumeState(previous)});
         search.cuts->shapes.push_back(std::exchange(*search.tally, SegmentShape{}));
+        builder_.cut();
         search.handedAtCut = *search.handed;
     }
 
@@ -1416,6 +1417,7 @@ public:
             inner_.footnotes(notes);
     }
     void end() override { inner_.end(); }
+    void cut() override { inner_.cut(); }
     void pause() override { inner_.pause(); }
     void resume() override { inner_.resume(); }
 
@@ -1423,26 +1425,50 @@ private:
     Builder& inner_;
 };
 
-// Builds nothing; counts what the segments hold.
+// Counts what the segments hold, and hands everything on to a builder alongside, if any.
 class Tally final : public Builder {
 public:
+    explicit Tally(Builder* alongside) : alongside_(alongside) {}
     SegmentShape segment; // since the last cut
     SegmentShape notes;
 
-    void begin(const Resources& resources) override { resources_ = &resources; }
+    void begin(const Resources& resources) override {
+        resources_ = &resources;
+        if (alongside_)
+            alongside_->begin(resources);
+    }
     void paragraph(const Paragraph& paragraph) override {
         count(paragraph, segment);
         segment.characters += paragraph.text.size();
+        if (alongside_)
+            alongside_->paragraph(paragraph);
     }
-    void table(const Table& table) override { count(table, segment); }
-    void pageBreak() override { ++segment.paragraphs; }
+    void table(const Table& table) override {
+        count(table, segment);
+        if (alongside_)
+            alongside_->table(table);
+    }
+    void pageBreak() override {
+        ++segment.paragraphs;
+        if (alongside_)
+            alongside_->pageBreak();
+    }
     void footnotes(const std::vector<Paragraph>& all) override {
         for (const Paragraph& note : all) {
             count(note, notes);
             notes.characters += note.text.size();
         }
+        if (alongside_)
+            alongside_->footnotes(all);
     }
-    void end() override {}
+    void end() override {
+        if (alongside_)
+            alongside_->end();
+    }
+    void cut() override {
+        if (alongside_)
+            alongside_->cut();
+    }
 
 private:
     void count(const Paragraph& p, SegmentShape& shape) const {
@@ -1467,6 +1493,7 @@ private:
                 }
     }
 
+    Builder* alongside_;
     const Resources* resources_ = nullptr;
 };
 
@@ -1482,9 +1509,9 @@ SegmentShape& SegmentShape::operator+=(const SegmentShape& other) {
     return *this;
 }
 
-Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters) {
+Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters, Builder* alongside) {
     Cuts cuts;
-    Tally tally;
+    Tally tally(alongside);
     Gate gate(tally);
     gate.pass = Gate::Pass::All;
     Reader reader(gate);

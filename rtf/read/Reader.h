@@ -57,8 +57,12 @@ struct Cuts {
 // outside tables since then hold `letters` characters (which bounds a segment's height where
 // the window is so narrow that a line holds a letter). A stream whose header tables come again
 // after its first paragraph is not cut.
+// `alongside`, when given, is driven with everything the whole reading gives and told of each
+// cut as it is passed (Builder::cut), so that the book's index can read its text in the same
+// pass; of the cuts it is told of, the first points.size() are the points (a last one with
+// nothing after it, or all of them in a stream that is not cut, are taken back at the end).
 Cuts findCuts(QByteArrayView bytes, qsizetype spacing,
-              qint64 letters = std::numeric_limits<qint64>::max());
+              qint64 letters = std::numeric_limits<qint64>::max(), Builder* alongside = nullptr);
 
 // Reads body segment `index` of the cut stream (from the point before it, or the start, to the
 // point after it, or the end) into the builder: the paragraphs and tables the whole reading gives

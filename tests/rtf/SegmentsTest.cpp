@@ -4,6 +4,7 @@
 #include "RtfTestSupport.h"
 
 #include "rtf/Loader.h"
+#include "rtf/build/PlainText.h"
 #include "rtf/read/Reader.h"
 
 #include <QTextBlock>
@@ -199,6 +200,49 @@ TEST(Segments, CutsAreTheSpacingApartAndAStreamWithALateHeaderIsNotCut) {
     late.insert(late.lastIndexOf("\\pard last"), "{\\fonttbl{\\f2 Arial;}}");
     EXPECT_TRUE(findCuts(late, 1).points.empty());
     EXPECT_TRUE(findCuts("plain text, not RTF", 1).points.empty());
+}
+
+// The plain text of the whole reading, and its length at each cut.
+class TextAtCuts final : public Builder {
+public:
+    PlainTextBuilder plain;
+    std::vector<qsizetype> lengths;
+
+    void begin(const Resources& resources) override { plain.begin(resources); }
+    void paragraph(const Paragraph& paragraph) override { plain.paragraph(paragraph); }
+    void table(const Table& table) override { plain.table(table); }
+    void pageBreak() override { plain.pageBreak(); }
+    void footnotes(const std::vector<Paragraph>& notes) override { plain.footnotes(notes); }
+    void end() override { plain.end(); }
+    void cut() override { lengths.push_back(plain.text().size()); }
+};
+
+TEST(Segments, TheTextReadAlongsideTheCutsSplitsAsTheSegmentsDo) {
+    for (const int n : {3, 4, 19}) {
+        const QByteArray bytes = QByteArray::fromStdString(readFile(
+            std::string(KARNOWEX_BOOK_FILES_DIR) + "/DOC_" + std::to_string(n) + ".rtf"));
+        SCOPED_TRACE(n);
+        TextAtCuts alongside;
+        const Cuts cuts = findCuts(bytes, 64 * 1024, 10'000, &alongside);
+        ASSERT_GE(cuts.points.size(), 2u);
+        ASSERT_GE(alongside.lengths.size(), cuts.points.size());
+        const QString whole = toPlainText(bytes);
+        EXPECT_EQ(alongside.plain.text(), whole);
+        // Each segment's own text stands in the whole text between the lengths at its cuts,
+        // a line end apart from the one before.
+        qsizetype start = 0;
+        for (size_t i = 0; i < cuts.segments(); ++i) {
+            PlainTextBuilder segment;
+            readSegment(bytes, cuts, i, segment);
+            const qsizetype end =
+                i < cuts.points.size() ? alongside.lengths[i] : start + segment.text().size();
+            EXPECT_EQ(whole.mid(start, end - start), segment.text()) << i;
+            start = end + 1;
+        }
+        PlainTextBuilder notes;
+        readNotes(bytes, notes);
+        EXPECT_EQ(whole.mid(start - 1), notes.text().isEmpty() ? QString() : u'\n' + notes.text());
+    }
 }
 
 struct Input {
