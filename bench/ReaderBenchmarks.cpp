@@ -8,6 +8,7 @@
 #include "bench/FloorTokenizer.h"
 
 #include "rtf/Loader.h"
+#include "rtf/build/TextWithGrid.h"
 #include "rtf/read/Tokenizer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -117,7 +118,8 @@ void tokenizeAndBuild(benchmark::State& state, const char* name) {
         reportBytes(state, chapter);
 }
 
-// What `rtfdump` does: read the file, tokenize, build the viewer's document, take its plain text.
+// What `rtfdump` does: read the file, tokenize, build the viewer's document, take its plain text
+// (tables a row a line).
 void rtfdump(benchmark::State& state, const char* name) {
     const Chapter& chapter = bench::chapter(name);
     qsizetype characters = 0;
@@ -130,7 +132,7 @@ void rtfdump(benchmark::State& state, const char* name) {
         file.open(QIODevice::ReadOnly);
         const QByteArray bytes = file.readAll();
         rtf::load(QByteArrayView(bytes), *document);
-        const QString text = document->toPlainText();
+        const QString text = rtf::textWithGrid(*document);
         benchmark::DoNotOptimize(text.constData());
         characters = document->characterCount();
     }
@@ -211,6 +213,37 @@ std::string hostileDocument(const std::string& name) {
                std::string(10'000, 'w') +
                "\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\pard\\intbl\\itap1 "
                "\\cell\\row\\pard tail\\par}";
+    // Text lines in the height bound: a column a pixel wide with 40,000 short words, and one
+    // paragraph as long; a vertical merge of 2,000 rows, each with its text.
+    if (name == "narrow_column_words")
+        return "{\\rtf1 \\trowd\\cellx15\\cellx3000\\pard\\intbl\\sl-700\\slmult0 " +
+               repeat("ab ", 40'000) + "\\cell b\\cell\\row\\pard tail\\par}";
+    if (name == "long_paragraph")
+        return "{\\rtf1 \\sl-700\\slmult0 " + repeat("ab ", 40'000) + "\\par tail\\par}";
+    // 2,000 rows whose edges stand a few twips apart, lined up on one grid, in double borders.
+    if (name == "edges_apart_double_borders") {
+        std::string rows;
+        for (int r = 0; r < 2000; ++r) {
+            const std::string off = r % 2 ? "7" : "0";
+            rows += "\\trowd\\clbrdrb\\brdrdb\\brdrw10\\cellx150" + off +
+                    "\\clbrdrb\\brdrdb\\brdrw10\\cellx450" + off +
+                    "\\pard\\intbl a\\cell b\\cell\\row\n";
+        }
+        return "{\\rtf1 " + rows + "}";
+    }
+    // A paragraph of many runs, cut into blocks between its words.
+    if (name == "many_runs_paragraph")
+        return "{\\rtf1 " + repeat("wo{\\b r}d ", 100'000) + "\\par tail\\par}";
+    if (name == "long_vertical_merge") {
+        std::string rows;
+        for (int r = 0; r < 2000; ++r) {
+            const char* merge = r == 0 ? "\\clvmgf" : "\\clvmrg";
+            rows += std::string("\\trowd") + merge + "\\cellx1000" + merge +
+                    "\\cellx2000\\cellx3000\\pard\\intbl merged " + std::to_string(r) +
+                    "\\cell m\\cell row\\cell\\row\n";
+        }
+        return "{\\rtf1 " + rows + "}";
+    }
     return {};
 }
 
@@ -331,6 +364,15 @@ BENCHMARK_CAPTURE(hostile, tall_pictures, "tall_pictures")->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(hostile, huge_letters_narrow_cell, "huge_letters_narrow_cell")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostile, long_word_nested_cell, "long_word_nested_cell")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, narrow_column_words, "narrow_column_words")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, long_paragraph, "long_paragraph")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, edges_apart_double_borders, "edges_apart_double_borders")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, many_runs_paragraph, "many_runs_paragraph")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostile, long_vertical_merge, "long_vertical_merge")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(buildParagraphs)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(insertParagraphsAlone)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,14 +1,22 @@
 #include "contents/CopiedText.h"
 
+#include "rtf/build/TextWithGrid.h"
+
+#include <QTextDocument>
+
 namespace karnowex::contents {
 
 CopiedText::CopiedText(QMimeData* made) : made_(made) {}
 
 CopiedText::~CopiedText() = default;
 
-bool CopiedText::hasFormat(const QString& mimeType) const { return made_->hasFormat(mimeType); }
+bool CopiedText::hasFormat(const QString& mimeType) const {
+    return made_->hasFormat(mimeType);
+}
 
-QStringList CopiedText::formats() const { return made_->formats(); }
+QStringList CopiedText::formats() const {
+    return made_->formats();
+}
 
 QString CopiedText::readable(QString text) {
     text.remove(QChar::ObjectReplacementCharacter);
@@ -17,8 +25,20 @@ QString CopiedText::readable(QString text) {
 }
 
 QVariant CopiedText::retrieveData(const QString& mimeType, QMetaType) const {
-    if (mimeType == QLatin1String("text/plain"))
+    if (mimeType == QLatin1String("text/plain")) {
+        // Qt's plain text puts each cell of a table on a line of its own; a table is copied as
+        // word processors copy it, a row a line and its cells separated by tabs, read back from
+        // the copy's rich text, which holds the grid.
+        if (made_->hasHtml()) {
+            const QString html = made_->html();
+            if (html.contains(QLatin1String("<table"))) {
+                QTextDocument grid;
+                grid.setHtml(html);
+                return readable(rtf::textWithGrid(grid));
+            }
+        }
         return readable(made_->text());
+    }
     return made_->data(mimeType);
 }
 

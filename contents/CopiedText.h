@@ -7,7 +7,8 @@ namespace karnowex::contents {
 
 // What the viewer puts on the clipboard: the selection as Qt made it, but its plain text
 // without the characters that stand for objects in the document (a picture, the leader of a tab
-// to a right stop) and without the places to break the viewer adds inside very long words.
+// to a right stop) and without the places to break the viewer adds inside very long words, and
+// with a table's rows on lines of their own, their cells separated by tabs.
 // Everything else is Qt's, and made only when a program asks for it.
 class CopiedText : public QMimeData {
     Q_OBJECT

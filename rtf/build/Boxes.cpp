@@ -30,12 +30,7 @@ void DocumentBuilder::insertBoxed(const Paragraph& paragraph) {
         cf.setRightPadding(2);
         cf.setTopPadding(1);
         cf.setBottomPadding(1);
-        QTextTableFormat tf;
-        tf.setBorder(0);
-        tf.setBorderCollapse(true);
-        tf.setCellSpacing(0);
-        tf.setCellPadding(0);
-        tf.setMargin(0);
+        QTextTableFormat tf = collapsedTableFormat();
         // A hanging first line (a list item's number) stands inside the box, as Word draws it.
         const int32_t left = std::max(
             0, std::min(props.leftIndent, props.leftIndent + std::min(0, props.firstIndent)));

@@ -23,14 +23,6 @@
 
 namespace karnowex::rtf {
 
-namespace {
-
-// A line's height for each point of its letters' size, at 96 dpi (a face's ascent and descent
-// come to about 1.2 of its size).
-constexpr double kLinePerPoint = 96.0 / 72.0 * 1.2;
-
-} // namespace
-
 DocumentBuilder::DocumentBuilder(QTextDocument& document) : document_(document) {}
 
 DocumentBuilder::~DocumentBuilder() {
@@ -424,6 +416,28 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         if (allowed < line)
             mostPoints = std::max(1.0, allowed / kLinePerPoint);
     }
+    // One paragraph alone, at a letter to a line (the narrowest window at the largest zoom), may
+    // not be taller than HeightBudget::kParagraph: a longer one's letters and lines are smaller.
+    // A cell's width does not follow the window's: its lines are in the table's bound.
+    if (const auto letters = static_cast<double>(p.text.size()); letters > 0 && cells_ == 0) {
+        const double natural = (largest > 0 ? largest : 12) * kLinePerPoint;
+        const auto type = bf.lineHeightType();
+        double line = natural;
+        if (type == QTextBlockFormat::FixedHeight)
+            line = bf.lineHeight();
+        else if (type == QTextBlockFormat::MinimumHeight)
+            line = std::max(natural, bf.lineHeight());
+        else if (type == QTextBlockFormat::ProportionalHeight)
+            line = natural * std::max(100.0, bf.lineHeight()) / 100;
+        if (const double allowed = HeightBudget::kParagraph / letters; line > allowed) {
+            const double points = std::max(1.0, allowed / kLinePerPoint);
+            mostPoints = mostPoints > 0 ? std::min(mostPoints, points) : points;
+            if (type == QTextBlockFormat::ProportionalHeight)
+                bf.setLineHeight(100, type);
+            else if (type != QTextBlockFormat::SingleHeight && bf.lineHeight() > allowed)
+                bf.setLineHeight(allowed, type);
+        }
+    }
     const auto sized = [mostPoints](QTextCharFormat format) {
         if (mostPoints > 0 && format.fontPointSize() > mostPoints)
             format.setFontPointSize(mostPoints);
@@ -443,19 +457,19 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
     } else {
         cursor.insertBlock(bf, first);
     }
-    // A paragraph too long for Qt to lay out in linear time goes on in a further block.
-    qsizetype blockCharacters = 0;
-    int blockRuns = 0;
-    const auto continueIfFull = [&](qsizetype more) {
-        if (blockRuns < kMaxBlockRuns && blockCharacters + more <= kMaxBlockCharacters)
+    // A paragraph too long for Qt to lay out in linear time goes on in a further block, cut
+    // after a space (blockCuts).
+    const std::vector<qsizetype> cuts = blockCuts(p);
+    size_t nextCut = 0;
+    const auto continueAt = [&](qsizetype at) {
+        if (nextCut >= cuts.size() || cuts[nextCut] != at)
             return;
+        ++nextCut;
         QTextBlockFormat next = bf;
         next.setTextIndent(0);
         next.setTopMargin(0);
         next.clearProperty(QTextFormat::PageBreakPolicy);
         cursor.insertBlock(next);
-        blockCharacters = 0;
-        blockRuns = 0;
     };
     int tabs = 0;
     WordBreaks words;
@@ -501,7 +515,7 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
         const Span& span = p.spans[i];
         const qsizetype end = i + 1 < p.spans.size() ? p.spans[i + 1].start : size;
         if (span.picture >= 0 && span.picture < static_cast<int32_t>(resources_->pictures.size())) {
-            continueIfFull(1);
+            continueAt(span.start);
             QTextImageFormat image = imageFormat(span.picture);
             if (const double height = image.height(); height > HeightBudget::kSpentPicture) {
                 const double keep = height_.picture(height, words.linesBeside()) / height;
@@ -513,26 +527,62 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             image.merge(charFormat(span.props));
             cursor.insertImage(image);
             words.object();
-            ++blockCharacters;
-            ++blockRuns;
             continue;
         }
         const QTextCharFormat format = sized(charFormat(span.props));
         for (qsizetype at = span.start; at < end;) {
-            continueIfFull(std::min<qsizetype>(end - at, 1));
-            qsizetype take = std::min(end - at, kMaxBlockCharacters - blockCharacters);
-            if (take < end - at) {
-                // Break after a space near the limit rather than inside a word.
-                const qsizetype space = p.text.lastIndexOf(u' ', at + take - 1);
-                if (space >= at + take / 2)
-                    take = space + 1 - at;
-            }
-            insertText(at, take, format);
-            at += take;
-            blockCharacters += take;
-            ++blockRuns;
+            continueAt(at);
+            const qsizetype stop =
+                nextCut < cuts.size() && cuts[nextCut] < end ? cuts[nextCut] : end;
+            insertText(at, stop - at, format);
+            at = stop;
         }
     }
+}
+
+// Where a paragraph goes on in a further block: where a block would pass kMaxBlockRuns runs or
+// kMaxBlockCharacters characters, after the block's last space, so that no word is cut in two
+// (find and copy see a block's end as a paragraph's); only a block with no space at all (a
+// stretch of 20,000 letters, a word of 500 runs) is cut at a letter, not inside a letter of
+// two UTF-16 units.
+std::vector<qsizetype> DocumentBuilder::blockCuts(const Paragraph& p) {
+    std::vector<qsizetype> cuts;
+    const qsizetype size = p.text.size();
+    if (p.spans.size() <= static_cast<size_t>(kMaxBlockRuns) && size <= kMaxBlockCharacters)
+        return cuts;
+    const auto afterSpace = [&](qsizetype from, qsizetype before) -> qsizetype {
+        const qsizetype space = before > from ? p.text.lastIndexOf(u' ', before - 1) : -1;
+        return space >= from ? space + 1 : -1;
+    };
+    const auto spanAt = [&](qsizetype at) {
+        const auto it = std::upper_bound(p.spans.begin(), p.spans.end(), at,
+                                         [](qsizetype x, const Span& s) { return x < s.start; });
+        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, it - p.spans.begin() - 1));
+    };
+    qsizetype start = 0; // of the block
+    for (size_t i = 0; i < p.spans.size(); ++i) {
+        const qsizetype begin = p.spans[i].start;
+        const qsizetype end = i + 1 < p.spans.size() ? p.spans[i + 1].start : size;
+        if (begin > start && i - spanAt(start) + 1 > static_cast<size_t>(kMaxBlockRuns)) {
+            qsizetype cut = afterSpace(start, begin + 1);
+            if (cut < 0 || i - spanAt(cut) + 1 > static_cast<size_t>(kMaxBlockRuns))
+                cut = begin;
+            cuts.push_back(cut);
+            start = cut;
+        }
+        while (end - start > kMaxBlockCharacters) {
+            const qsizetype limit = start + kMaxBlockCharacters;
+            qsizetype cut = afterSpace(start, limit);
+            if (cut < 0) {
+                cut = limit;
+                if (p.text[cut - 1].isHighSurrogate())
+                    --cut;
+            }
+            cuts.push_back(cut);
+            start = cut;
+        }
+    }
+    return cuts;
 }
 
 void DocumentBuilder::paragraph(const Paragraph& paragraph) {

@@ -111,6 +111,7 @@ private:
 
     void insertParagraph(QTextCursor& cursor, Flow& flow, const Paragraph& paragraph,
                          bool cellStart = false);
+    static std::vector<qsizetype> blockCuts(const Paragraph& paragraph);
     // Qt gives an empty block right after a table no height: the table's bottom margin takes
     // the empty paragraph's line instead.
     void keepEmptyLineAfter(QTextTable& table, const Paragraph& paragraph);
@@ -153,6 +154,11 @@ private:
     qint64 nestingSpent_ = 0;                    // of the nesting budget
     qint64 plainUnits_ = 0;                      // units laid out outside nested tables
     HeightBudget height_;                        // what pictures and spaces add to the height
+    // The width in pixels that the columns of the table being built have at least: more than
+    // their own when their text would be too tall (HeightBudget::tableText).
+    double leastColumn_ = 0;
+    static constexpr double kWidestLeastColumn = 2'048;
+    int cells_ = 0;          // cells around the paragraph being built
     int32_t defaultTab_ = 0; // twips between default tab stops, as the document was last told
 };
 

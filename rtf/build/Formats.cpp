@@ -1,5 +1,7 @@
 #include "rtf/build/Formats.h"
 
+#include <cmath>
+
 namespace karnowex::rtf {
 
 namespace {
@@ -61,7 +63,7 @@ void setBorders(QTextTableCellFormat& cf, const Border* top, const Border& left,
             return;
         const bool known = b.colour > 0 && b.colour < static_cast<int32_t>(colours.size()) &&
                            colours[static_cast<size_t>(b.colour)].isValid();
-        (cf.*setWidth)(std::max(1.0, px(b.width)));
+        (cf.*setWidth)(shownWidth(b));
         (cf.*setStyle)(qtBorderStyle(b.style));
         (cf.*setBrush)(known ? colours[static_cast<size_t>(b.colour)] : QColor(Qt::black));
     };
@@ -81,6 +83,26 @@ bool hasBorders(const ParaProps& p) {
     const auto shown = [](const Border& b) { return b.style != 0 && b.width > 0; };
     return shown(p.borderTop) || shown(p.borderLeft) || shown(p.borderBottom) ||
            shown(p.borderRight);
+}
+
+QTextTableFormat collapsedTableFormat() {
+    QTextTableFormat tf;
+    tf.setBorder(0);
+    tf.setBorderCollapse(true);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(0);
+    tf.setMargin(0);
+    return tf;
+}
+
+double shownWidth(const Border& b) {
+    if (b.style == 0 || b.width <= 0)
+        return 0;
+    // A double border is two lines of the border's width with as wide a gap between them, as
+    // word processors draw it; Qt draws a third of the width as each line.
+    if (b.style == 2)
+        return 3 * std::max(1.0, std::round(px(b.width)));
+    return std::max(1.0, px(b.width));
 }
 
 } // namespace karnowex::rtf

@@ -38,4 +38,11 @@ double HeightBudget::tallLetters(double height, qsizetype characters) {
     return take(height, 1 + static_cast<double>(characters), kFree);
 }
 
+bool HeightBudget::tableText(double height) {
+    if (tableTextSpent_ + height > kTableText)
+        return false;
+    tableTextSpent_ += height;
+    return true;
+}
+
 } // namespace karnowex::rtf

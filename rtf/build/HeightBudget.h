@@ -34,6 +34,17 @@ public:
     // may keep: letters that tall stand one to a line in a narrow cell.
     double tallLetters(double height, qsizetype characters);
 
+    // Whether a table whose text may be `height` tall at most still fits in what tables' text
+    // may add to the height; it is counted when it does. A table's columns have fixed widths,
+    // so its lines are as many at any window width and only grow with the zoom; the lines of
+    // the body's text follow the window's width, and are bounded by how much text the viewer
+    // lays out in one document.
+    bool tableText(double height);
+    static constexpr double kTableText = 500'000;
+    // What one paragraph may be tall at most with a letter on each line, as in the narrowest
+    // window at the largest zoom. What the viewer lays out at once holds at most as much.
+    static constexpr double kParagraph = 800'000;
+
     double spent() const { return spent_; }
 
 private:
@@ -41,6 +52,7 @@ private:
     double take(double height, double lines, double floor);
 
     double spent_ = 0;
+    double tableTextSpent_ = 0;
 };
 
 } // namespace karnowex::rtf

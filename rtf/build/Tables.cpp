@@ -23,7 +23,13 @@ struct Placement {
     const RowDef* rowDef = nullptr;
     // Cells merged into this one that hold text: shown after its own, as Word joins them.
     std::vector<const Cell*> joined;
+    // A long vertical merge is made of parts of at most kMergeRows rows, each holding its own
+    // rows' text, with no border between them: Qt lays a cell spanning n rows out in time that
+    // grows with n times its text.
+    bool mergedAbove = false, mergedBelow = false;
 };
+
+constexpr int kMergeRows = DocumentBuilder::kRowsPerPiece;
 
 struct Layout {
     std::vector<double> widths; // pixels per grid column
@@ -43,6 +49,37 @@ bool holdsText(const Cell* cell) {
 void join(Placement& into, const Cell* cell) {
     if (holdsText(cell))
         into.joined.push_back(cell);
+}
+
+// Edges closer than this (less than a pixel) are one edge: a word processor's rows often
+// differ by a few twips where they were meant to line up, and a column between them would be
+// at least a pixel wide and move the lines of the rows beside it.
+constexpr int32_t kSameEdge = 15; // twips
+
+// The grid's edges from every row's (sorted, with repeats): edges less than kSameEdge from the
+// first of a group are one, where most rows have it.
+std::vector<int32_t> lineUp(const std::vector<int32_t>& sorted) {
+    std::vector<int32_t> out;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t end = i;
+        while (end < sorted.size() && sorted[end] - sorted[i] < kSameEdge)
+            ++end;
+        int32_t most = sorted[i];
+        size_t mostCount = 0;
+        for (size_t j = i; j < end;) {
+            size_t k = j;
+            while (k < end && sorted[k] == sorted[j])
+                ++k;
+            if (k - j > mostCount) {
+                most = sorted[j];
+                mostCount = k - j;
+            }
+            j = k;
+        }
+        out.push_back(most);
+        i = end;
+    }
+    return out;
 }
 
 // The grid is every cell edge of every row, so rows with different column boundaries line up
@@ -69,7 +106,7 @@ Layout layoutTable(const Table& table) {
         }
     }
     std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    edges = lineUp(edges);
     if (edges.size() > static_cast<size_t>(kMaxColumns) + 1) {
         const double unit =
             std::max(1.0, (edges.back() - edges.front()) / static_cast<double>(kMaxColumns));
@@ -124,9 +161,25 @@ Layout layoutTable(const Table& table) {
             if (def && def->verticalMerged && openAbove[static_cast<size_t>(start)] >= 0) {
                 Placement& p =
                     layout.cells[static_cast<size_t>(openAbove[static_cast<size_t>(start)])];
-                if (p.row + p.rowSpan == static_cast<int>(r)) {
+                if (p.row + p.rowSpan == static_cast<int>(r) && p.rowSpan < kMergeRows) {
                     ++p.rowSpan;
                     join(p, cell);
+                    continue;
+                }
+                if (p.row + p.rowSpan == static_cast<int>(r)) {
+                    p.mergedBelow = true;
+                    Placement part;
+                    part.row = static_cast<int>(r);
+                    part.column = p.column;
+                    part.columnSpan = p.columnSpan;
+                    part.def = p.def;
+                    part.rowDef = p.rowDef;
+                    part.mergedAbove = true;
+                    join(part, cell);
+                    layout.cells.push_back(std::move(part));
+                    const int added = static_cast<int>(layout.cells.size()) - 1;
+                    for (int c = start; c < end; ++c)
+                        openAbove[static_cast<size_t>(c)] = added;
                     continue;
                 }
             }
@@ -144,6 +197,83 @@ Layout layoutTable(const Table& table) {
         }
     }
     return layout;
+}
+
+// The table's grid with its columns at least `least` pixels wide, narrowed to `room` pixels
+// when it is wider (0: no limit). A nested table wider than its cell would widen the cell's
+// column, and Qt would lay the outer table out once more to fit it: it is narrowed to its cell
+// instead.
+Layout fittedLayout(const Table& table, double room, double least) {
+    Layout layout = layoutTable(table);
+    for (double& w : layout.widths)
+        w = std::max(w, least);
+    double total = std::max(layout.left, 0.0);
+    for (const double w : layout.widths)
+        total += w;
+    if (room > 0 && total > room) {
+        const double scale = room / total;
+        for (double& w : layout.widths)
+            w = std::max(1.0, w * scale);
+        layout.left *= scale;
+    }
+    return layout;
+}
+
+// How tall a paragraph's lines may come out in a cell `width` pixels wide, at most. A line
+// breaks before a word that does not fit, so every line but the last holds more than half the
+// width, or one word wider than the whole line: the letters' width twice over, in lines, is
+// never less than the lines there are, and no paragraph makes more lines than letters. A
+// letter is taken as 0.6 of its size wide, more than the average of any text face.
+double linesHeight(const Paragraph& p, double width) {
+    double points = 0;
+    for (const Span& span : p.spans)
+        points = std::max(points, span.props.halfPoints / 2.0);
+    if (points <= 0)
+        points = 12;
+    points = std::min(points, 1'638.0); // as \fs takes it
+    const double natural = points * kLinePerPoint;
+    double line = natural;
+    const ParaProps& props = p.props;
+    if (props.lineSpacing < 0)
+        line = pxClamped(-props.lineSpacing);
+    else if (props.lineSpacing > 0 && props.lineMultiple)
+        line = natural * std::min(props.lineSpacing / 240.0, 10.0);
+    else if (props.lineSpacing > 0)
+        line = std::max(natural, pxClamped(props.lineSpacing));
+    const auto letters = static_cast<double>(p.text.size());
+    const double em = points * 96.0 / 72.0;
+    const double lines = std::min(letters, 2 * letters * 0.6 * em / std::max(width, 1.0)) + 1;
+    return lines * line;
+}
+
+// What a table's text may add to the height at most: per row its tallest cell, a cell's
+// paragraphs and nested tables one after another, each at its cell's width.
+double textHeight(const Table& table, double room, double least) {
+    if (table.rows.empty())
+        return 0;
+    const Layout layout = fittedLayout(table, room, least);
+    std::vector<double> rows(table.rows.size(), 0.0);
+    const auto add = [&](const Placement& p, const Cell* cell, double& height) {
+        double width = 0;
+        for (int c = p.column; c < p.column + p.columnSpan; ++c)
+            width += layout.widths[static_cast<size_t>(c)];
+        for (const Block& block : cell->blocks)
+            height += block.table ? textHeight(*block.table, width, least)
+                                  : linesHeight(block.paragraph, width);
+    };
+    for (const Placement& p : layout.cells) {
+        double height = 0;
+        if (p.cell)
+            add(p, p.cell, height);
+        for (const Cell* joined : p.joined)
+            add(p, joined, height);
+        double& row = rows[static_cast<size_t>(p.row)];
+        row = std::max(row, height);
+    }
+    double total = 0;
+    for (const double row : rows)
+        total += row;
+    return total;
 }
 
 } // namespace
@@ -199,6 +329,7 @@ constexpr qint64 layoutPasses(int depth) {
 
 void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement, int depth,
                                  double room) {
+    ++cells_;
     Flow flow;
     bool cellStart = true;
     const auto cells = {std::span<const Cell* const>(&placement.cell, placement.cell ? 1 : 0),
@@ -222,6 +353,7 @@ void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement
                 }
                 cellStart = false;
             }
+    --cells_;
 }
 
 void DocumentBuilder::insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table,
@@ -269,17 +401,13 @@ CellLook cellLook(const Placement& p, int rows, int columns, bool continues) {
     const auto pick = [](const Border& own, const Border& row) -> const Border& {
         return own.style != 0 ? own : row;
     };
-    if (!continues)
+    if (!continues && !p.mergedAbove)
         look.top = pick(d.top, p.row == 0 ? r.top : r.horizontal);
-    look.bottom = pick(d.bottom, p.row + p.rowSpan >= rows ? r.bottom : r.horizontal);
+    if (!p.mergedBelow)
+        look.bottom = pick(d.bottom, p.row + p.rowSpan >= rows ? r.bottom : r.horizontal);
     look.left = pick(d.left, p.column == 0 ? r.left_ : r.vertical);
     look.right = pick(d.right_, p.column + p.columnSpan >= columns ? r.right : r.vertical);
     return look;
-}
-
-// What a border takes of a cell's width.
-double borderWidth(const Border& b) {
-    return b.style == 0 || b.width <= 0 ? 0 : std::max(1.0, px(b.width));
 }
 
 } // namespace
@@ -362,22 +490,10 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
                                   double room) {
     if (table.rows.empty())
         return;
-    Layout layout = layoutTable(table);
+    Layout layout = fittedLayout(table, room, leastColumn_);
     const int columns = static_cast<int>(layout.widths.size());
     const int rows = static_cast<int>(table.rows.size());
     ++depth;
-
-    // A nested table wider than its cell would widen the cell's column, and Qt would lay the
-    // outer table out once more to fit it: it is narrowed to its cell instead.
-    double total = std::max(layout.left, 0.0);
-    for (const double w : layout.widths)
-        total += w;
-    if (room > 0 && total > room) {
-        const double scale = room / total;
-        for (double& w : layout.widths)
-            w = std::max(1.0, w * scale);
-        layout.left *= scale;
-    }
     QList<QTextLength> widths;
     for (const double w : layout.widths)
         widths.append(QTextLength(QTextLength::FixedLength, w));
@@ -399,12 +515,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
             if (furthest > stop && stop - start < 10 * kRowsPerPiece)
                 stop = std::min(furthest, rows);
         }
-        QTextTableFormat tf;
-        tf.setBorder(0);
-        tf.setBorderCollapse(true);
-        tf.setCellSpacing(0);
-        tf.setCellPadding(0);
-        tf.setMargin(0);
+        QTextTableFormat tf = collapsedTableFormat();
         tf.setColumnWidthConstraints(widths);
         tf.setAlignment(qtAlignment(table.rows[static_cast<size_t>(start)].def.alignment));
         // A table may stand out into the page's margin (Word's \trleft-108 puts the text of the
@@ -432,7 +543,7 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
             width -= look.padding[Padding::Left] + look.padding[Padding::Right];
             if (p.rowDef && p.rowDef->height != 0 && p.rowSpan == 1 && p.cell && p.joined.empty())
                 fillRowHeight(look, p, width);
-            inside[i - next] = width - borderWidth(look.left) - borderWidth(look.right);
+            inside[i - next] = width - shownWidth(look.left) - shownWidth(look.right);
             t->cellAt(p.row - start, p.column).setFormat(cellFormat(look));
         }
         for (size_t i = next; i < last; ++i) {
@@ -460,7 +571,15 @@ void DocumentBuilder::insertTable(QTextCursor& cursor, Flow& flow, const Table& 
 
 void DocumentBuilder::table(const Table& table) {
     box_.reset();
+    // A table whose text would be too tall for what the document's height may hold (a column a
+    // few pixels wide with a long text makes a line of each letter) gets its narrow columns
+    // widened until it fits.
+    leastColumn_ = 0;
+    while (!height_.tableText(textHeight(table, 0, leastColumn_)) &&
+           leastColumn_ < kWidestLeastColumn)
+        leastColumn_ = std::max(8.0, 2 * leastColumn_);
     insertTable(cursor_, flow_, table);
+    leastColumn_ = 0;
 }
 
 } // namespace karnowex::rtf

@@ -12,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -190,6 +191,44 @@ TEST(HostileStream, HugeParagraphsGoOnInFurtherBlocks) {
     EXPECT_EQ(runs->blockCount(), 2);
     EXPECT_EQ(runs->toPlainText().remove(u'\n').remove(WordBreaks::kBreak),
               QString("ab").repeated(DocumentBuilder::kMaxBlockRuns));
+}
+
+// A block is cut after a space, so that every word stays whole in one block (find and copy see
+// a block's end as a paragraph's end): a word with a bold letter inside, repeated past the runs'
+// limit, and words past the characters' limit. Only a block without a space is cut at a letter,
+// never between the two halves of one beyond U+FFFF.
+TEST(HostileStream, FurtherBlocksStartBetweenWords) {
+    struct Case {
+        const char* name;
+        std::string body;
+        QString word; // each occurrence stays in one block
+        int occurrences;
+    };
+    const Case cases[] = {
+        {"runs", repeat("wo{\\b r}d ", DocumentBuilder::kMaxBlockRuns), "word",
+         DocumentBuilder::kMaxBlockRuns},
+        {"characters", repeat("abcdefg ", DocumentBuilder::kMaxBlockCharacters / 3), "abcdefg",
+         DocumentBuilder::kMaxBlockCharacters / 3},
+    };
+    for (const Case& c : cases) {
+        const auto document = build("{\\rtf1 " + c.body + "}");
+        EXPECT_GT(document->blockCount(), 1) << c.name;
+        int found = 0;
+        for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+            const QString text = QString(b.text()).remove(WordBreaks::kBreak);
+            EXPECT_TRUE(text.isEmpty() || text.endsWith(u' ')) << c.name;
+            found += static_cast<int>(text.count(c.word));
+        }
+        EXPECT_EQ(found, c.occurrences) << c.name;
+    }
+    // No space at all: a letter beyond U+FFFF stands across the limit.
+    const std::string letters = std::string(DocumentBuilder::kMaxBlockCharacters - 1, 'x') +
+                                "\\u-10179?\\u-8704?" + std::string(100, 'y');
+    const auto document = build("{\\rtf1 " + letters + "}");
+    ASSERT_EQ(document->blockCount(), 2);
+    EXPECT_FALSE(document->begin().text().back().isHighSurrogate());
+    EXPECT_EQ(document->toPlainText().remove(u'\n').remove(WordBreaks::kBreak).size(),
+              DocumentBuilder::kMaxBlockCharacters + 101);
 }
 
 // A run of empty paragraphs is cut short: millions of them would cost the viewer a block each.

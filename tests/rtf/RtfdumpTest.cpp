@@ -51,8 +51,8 @@ protected:
 TEST_F(Rtfdump, PrintsPlainText) {
     const Result r = rtfdump(file());
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Привет\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("a\nb\n"), std::string::npos) << r.out;
+    // A table's row is a line, its cells separated by tabs, as word processors copy it.
+    EXPECT_NE(r.out.find("Привет\na\tb\nend\n"), std::string::npos) << r.out;
 }
 
 // The text is written in blocks of 65,536 characters: a character beyond U+FFFF whose two

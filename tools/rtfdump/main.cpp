@@ -6,6 +6,7 @@
 
 #include "DocumentStats.h"
 #include "rtf/Loader.h"
+#include "rtf/build/TextWithGrid.h"
 #include "rtf/pictures/PictureDocument.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
 
     switch (mode) {
     case Mode::Text:
-        print(document.toPlainText());
+        print(karnowex::rtf::textWithGrid(document));
         // Taking a chapter's document apart block by block costs a tenth of the run; the
         // process ends here, and the system frees its memory at once.
         std::fflush(stdout);

@@ -1,0 +1,77 @@
+// The plain text of a copy reads as word processors put it on the clipboard: a table's row a
+// line, its cells separated by tabs.
+#include "contents/Viewer.h"
+#include "rtf/Loader.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace karnowex;
+
+namespace {
+
+QString copiedText(const QByteArray& rtf) {
+    contents::Viewer viewer;
+    viewer.resize(600, 400);
+    auto document = viewer.newDocument();
+    EXPECT_TRUE(rtf::load(rtf, *document));
+    viewer.showDocument(std::move(document));
+    viewer.show();
+    viewer.selectAll();
+    viewer.copy();
+    return QGuiApplication::clipboard()->text();
+}
+
+QByteArray row(const QByteArray& defs, const QList<QByteArray>& cells) {
+    QByteArray out = "\\trowd" + defs;
+    for (const QByteArray& cell : cells)
+        out += "\\pard\\intbl " + cell + "\\cell";
+    return out + "\\row";
+}
+
+TEST(CopiedText, ATableIsARowALineWithTabsBetweenItsCells) {
+    const struct {
+        const char* name;
+        QByteArray body;
+        QString text;
+    } cases[] = {
+        {"two rows",
+         "before\\par " + row("\\cellx1000\\cellx2000", {"a", "b"}) +
+             row("\\cellx1000\\cellx2000", {"c", "d"}) + "\\pard after\\par",
+         "before\na\tb\nc\td\nafter"},
+        {"merged across and down",
+         row("\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\cellx3000", {"ab", "", "v"}) +
+             row("\\cellx1000\\cellx2000\\clvmrg\\cellx3000", {"c", "d", ""}),
+         "ab\tv\nc\td\t"},
+        {"a cell of two paragraphs, a picture and a long word",
+         row("\\cellx1000\\cellx2000",
+             {"one\\par two", "x{\\pict\\pngblip\\picw10\\pich10 00}" + QByteArray(300, 'w')}),
+         "one\ntwo\tx" + QString(300, u'w')},
+        {"a long table in pieces",
+         [] {
+             QByteArray rows;
+             for (int r = 0; r < 45; ++r)
+                 rows += row("\\cellx1000\\cellx2000", {"r" + QByteArray::number(r), "x"});
+             return rows;
+         }(),
+         [] {
+             QStringList rows;
+             for (int r = 0; r < 45; ++r)
+                 rows << QStringLiteral("r%1\tx").arg(r);
+             return rows.join(u'\n');
+         }()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(copiedText("{\\rtf1 " + c.body + "}"), c.text) << c.name;
+    }
+}
+
+TEST(CopiedText, TextWithoutATableIsQtsOwn) {
+    EXPECT_EQ(copiedText("{\\rtf1 one\\par two\\line three\\~four\\par}"),
+              QStringLiteral("one\ntwo\nthree four"));
+}
+
+} // namespace
