@@ -82,37 +82,47 @@ Zoom::Zoom(Viewer& viewer, QObject* parent)
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomBy(1); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoomBy(1); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomBy(-1); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { reset(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { askFor(stepped(1)); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { askFor(stepped(1)); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { askFor(stepped(-1)); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { askFor(1.0); });
 }
 
 Zoom::~Zoom() = default;
 
 void Zoom::zoomBy(int steps) {
-    setFactor(std::clamp(factor_ * std::pow(kStep, steps), kLeast, kMost));
+    setFactor(stepped(steps));
 }
 
 void Zoom::reset() {
     setFactor(1.0);
 }
 
+double Zoom::stepped(int steps) const {
+    double factor = std::clamp(factor_ * std::pow(kStep, steps), kLeast, kMost);
+    return std::abs(factor - 1.0) < 0.01 ? 1.0 : factor;
+}
+
 void Zoom::setFactor(double factor) {
-    if (std::abs(factor - 1.0) < 0.01)
-        factor = 1.0;
-    if (factor == factor_)
+    if (factor == factor_ && !pending_->isActive())
         return;
     factor_ = factor;
+    layOut();
+}
+
+void Zoom::askFor(double factor) {
+    if (factor == factor_)
+        return;
     const bool slow = lastLayoutMs_ > slowLayoutMs_;
     if (pending_->isActive() ||
         (slow && sinceLayout_.isValid() && sinceLayout_.elapsed() < lastLayoutMs_)) {
         // Ctrl+wheel notches and held keys come faster than a long chapter is laid out again:
         // those waiting in the event loop are laid out once, at the last zoom.
+        factor_ = factor;
         pending_->start();
         return;
     }
-    layOut();
+    setFactor(factor);
 }
 
 void Zoom::layOut() {
@@ -149,7 +159,7 @@ bool Zoom::eventFilter(QObject* watched, QEvent* event) {
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int steps = wheel->angleDelta().y() / 120;
             if (steps != 0)
-                zoomBy(steps);
+                askFor(stepped(steps));
             return true;
         }
     }

@@ -24,15 +24,17 @@ public:
     explicit Zoom(Viewer& viewer, QObject* parent = nullptr);
     ~Zoom() override;
 
-    // The zoom asked for last; the layout may follow it a turn of the event loop later.
+    // The zoom asked for last; after a key or a wheel notch the layout may follow it a turn of
+    // the event loop later.
     double factor() const { return factor_; }
+    // Lay the chapter out at once.
     void zoomBy(int steps);
     void reset();
     // Lays the viewer's document out at the zoom; each document the viewer shows gets it.
     void apply();
 
-    // A step that comes within the time the last layout took, when that was longer than this,
-    // waits for the event loop to turn: the steps waiting then are laid out once, as one.
+    // A key or wheel step that comes within the time the last layout took, when that was longer
+    // than this, waits for the event loop to turn: the steps waiting then are laid out once.
     static constexpr qint64 kSlowLayoutMs = 30;
     void setSlowLayoutMs(qint64 ms) { slowLayoutMs_ = ms; }
 
@@ -40,7 +42,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    double stepped(int steps) const;
     void setFactor(double factor);
+    // A step from the keys or the wheel.
+    void askFor(double factor);
     void layOut();
 
     Viewer& viewer_;

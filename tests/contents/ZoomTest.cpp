@@ -153,15 +153,25 @@ TEST_F(Zooming, StepsFasterThanTheLayoutAreLaidOutOnceAtTheLast) {
     // Any layout counts as slow here; a long chapter's takes hundreds of milliseconds.
     zoom_.setSlowLayoutMs(-1);
     const auto lineHeight = [&] { return viewer_.cursorRect(top).height(); };
-    zoom_.zoomBy(1);
+    const QPoint centre = viewer_.viewport()->rect().center();
+    const auto notch = [&] {
+        QWheelEvent event(centre, viewer_.viewport()->mapToGlobal(centre), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(viewer_.viewport(), &event);
+    };
+    notch();
     const int first = lineHeight();
-    zoom_.zoomBy(1);
-    zoom_.zoomBy(1);
+    notch();
+    QTest::keyClick(&viewer_, Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_NEAR(zoom_.factor(), 1.331, 0.001);
     EXPECT_EQ(lineHeight(), first); // waiting for the event loop
     QApplication::processEvents();
     EXPECT_GE(lineHeight(), first * 1.15);
     const QRect line = viewer_.cursorRect(top);
     EXPECT_LE(std::abs(line.top()), line.height());
+    // Asked for by the program, a zoom is laid out at once.
+    zoom_.zoomBy(1);
+    EXPECT_GE(lineHeight(), first * 1.25);
 }
 
