@@ -9,6 +9,7 @@
 #include "chapter/ChapterModel.h"
 
 #include "contents/DocumentStore.h"
+#include "contents/Zoom.h"
 #include "contents/Viewer.h"
 #include "contents/WorkingFile.h"
 #include "platform/Environment.h"
@@ -24,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <benchmark/benchmark.h>
@@ -371,6 +373,43 @@ void firstScreenMaximised(benchmark::State& state) {
     h.viewer().resize(800, 600);
 }
 
+// Five Ctrl+wheel notches on DOC_3 as the window system queues them, one after another: how
+// long until the last zoom is laid out, with the steps combined (the program) and with one
+// layout a notch (each step laid out as it comes).
+void fiveNotchesOnDOC3(benchmark::State& state, bool combined) {
+    Harness& h = harness();
+    h.clear();
+    h.choose(QStringLiteral("DOC_3"));
+    h.viewer().finishLoading();
+    runUntilLaidOut(*h.viewer().document(), 30000);
+    contents::Zoom zoom(h.viewer());
+    zoom.setSlowLayoutMs(combined ? contents::Zoom::kSlowLayoutMs : 1'000'000);
+    QWidget& viewport = *h.viewer().viewport();
+    const QPoint centre = viewport.rect().center();
+    double ms = 0;
+    int direction = 1;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::postEvent(
+                &viewport, new QWheelEvent(centre, viewport.mapToGlobal(centre), QPoint(),
+                                           QPoint(0, 120 * direction), Qt::NoButton,
+                                           Qt::ControlModifier, Qt::NoScrollPhase, false));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        runUntilLaidOut(*h.viewer().document(), 30000);
+        ms = msSince(clock);
+        state.SetIterationTime(ms / 1000);
+        direction = -direction;
+    }
+    state.counters["until_last_zoom_laid_out_ms"] = ms;
+    if (std::abs(zoom.factor() - 1.0) > 0.01 && std::abs(zoom.factor() - 1.61051) > 0.01)
+        state.SkipWithError("the notches did not zoom");
+    zoom.reset();
+    h.clear();
+}
+
 // The cut pass over the whole book: one reading of each chapter that builds nothing. Beside it,
 // what the viewer pays today for DOC_3 whole (built and laid out at 760 pixels), and what a
 // segment of it costs: built and laid out alone, the median and the worst.
@@ -493,6 +532,14 @@ BENCHMARK_CAPTURE(leaveForAnother, DOC_3_to_DOC_1, "DOC_3", "DOC_1")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(freeOnUiThread, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(fiveNotchesOnDOC3, combined, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
+BENCHMARK_CAPTURE(fiveNotchesOnDOC3, one_layout_a_notch, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
 BENCHMARK(cutTheBook)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(segmentsOfDOC3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(resizeWhileShown, DOC_3, "DOC_3")
