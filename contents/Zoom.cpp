@@ -68,15 +68,15 @@ private:
 Zoom::Zoom(Viewer& viewer, QObject* parent)
     : QObject(parent), viewer_(viewer), device_(std::make_unique<ZoomDevice>(*viewer.viewport())) {
     viewer_.viewport()->installEventFilter(this);
+    pending_ = new QTimer(this);
+    pending_->setSingleShot(true);
+    pending_->setInterval(0);
+    connect(pending_, &QTimer::timeout, this, &Zoom::layOut);
     connect(&viewer_, &Viewer::documentShown, this, [this] {
         pending_->stop();
         zoomed_ = nullptr;
         apply();
     });
-    pending_ = new QTimer(this);
-    pending_->setSingleShot(true);
-    pending_->setInterval(0);
-    connect(pending_, &QTimer::timeout, this, &Zoom::layOut);
     const auto key = [this](QKeySequence keys, auto action) {
         auto* shortcut = new QShortcut(keys, viewer_.window());
         shortcut->setContext(Qt::WindowShortcut);

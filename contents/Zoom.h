@@ -52,7 +52,7 @@ private:
     std::unique_ptr<ZoomDevice> device_;
     double factor_ = 1.0;
     const QTextDocument* zoomed_ = nullptr;
-    QTimer* pending_;              // a layout for the steps that wait
+    QTimer* pending_ = nullptr;    // a layout for the steps that wait
     QElapsedTimer sinceLayout_;    // since the last layout ended
     qint64 lastLayoutMs_ = 0;      // how long it took
     qint64 slowLayoutMs_ = kSlowLayoutMs;
