@@ -6,7 +6,10 @@
 #include "bench/BenchApplication.h"
 #include "bench/Chapters.h"
 
+#include "chapter/ChapterModel.h"
+
 #include "contents/DocumentStore.h"
+#include "contents/Zoom.h"
 #include "contents/Viewer.h"
 #include "contents/WorkingFile.h"
 #include "platform/Environment.h"
@@ -22,7 +25,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <benchmark/benchmark.h>
 #include <cstddef>
 #include <memory>
@@ -368,6 +373,135 @@ void firstScreenMaximised(benchmark::State& state) {
     h.viewer().resize(800, 600);
 }
 
+// Five Ctrl+wheel notches on DOC_3 as the window system queues them, one after another: how
+// long until the last zoom is laid out, with the steps combined (the program) and with one
+// layout a notch (each step laid out as it comes).
+void fiveNotchesOnDOC3(benchmark::State& state, bool combined) {
+    Harness& h = harness();
+    h.clear();
+    h.choose(QStringLiteral("DOC_3"));
+    h.viewer().finishLoading();
+    runUntilLaidOut(*h.viewer().document(), 30000);
+    contents::Zoom zoom(h.viewer());
+    zoom.setSlowLayoutMs(combined ? contents::Zoom::kSlowLayoutMs : 1'000'000);
+    QWidget& viewport = *h.viewer().viewport();
+    const QPoint centre = viewport.rect().center();
+    double ms = 0;
+    int direction = 1;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::postEvent(
+                &viewport, new QWheelEvent(centre, viewport.mapToGlobal(centre), QPoint(),
+                                           QPoint(0, 120 * direction), Qt::NoButton,
+                                           Qt::ControlModifier, Qt::NoScrollPhase, false));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        runUntilLaidOut(*h.viewer().document(), 30000);
+        ms = msSince(clock);
+        state.SetIterationTime(ms / 1000);
+        direction = -direction;
+    }
+    state.counters["until_last_zoom_laid_out_ms"] = ms;
+    if (std::abs(zoom.factor() - 1.0) > 0.01 && std::abs(zoom.factor() - 1.61051) > 0.01)
+        state.SkipWithError("the notches did not zoom");
+    zoom.reset();
+    h.clear();
+}
+
+// The cut pass over the whole book: one reading of each chapter that builds nothing. Beside it,
+// what the viewer pays today for DOC_3 whole (built and laid out at 760 pixels), and what a
+// segment of it costs: built and laid out alone, the median and the worst.
+void cutTheBook(benchmark::State& state) {
+    std::vector<double> times;
+    int segments = 0;
+    for (auto _ : state) {
+        segments = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (int n = 1; n <= 28; ++n)
+            segments += chapter::ChapterModel(chapter(QStringLiteral("DOC_%1").arg(n)).bytes).count();
+        times.push_back(msSince(clock));
+        state.SetIterationTime(times.back() / 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["book_median_ms"] = times[times.size() / 2];
+    state.counters["segments"] = segments;
+    QElapsedTimer clock;
+    clock.start();
+    const chapter::ChapterModel doc3(chapter(QStringLiteral("DOC_3")).bytes);
+    state.counters["DOC_3_cut_ms"] = msSince(clock);
+    state.counters["DOC_3_segments"] = doc3.count();
+    if (segments < 28 + 40)
+        state.SkipWithError("the book was not cut");
+}
+
+// DOC_3's segments, each built and laid out alone at the viewer's usual width, against the whole
+// chapter built and laid out as the viewer does today; and how well the heights of the rest are
+// estimated once the first three are measured.
+void segmentsOfDOC3(benchmark::State& state) {
+    const QByteArray& bytes = chapter(QStringLiteral("DOC_3")).bytes;
+    constexpr double kWidth = 760;
+    double wholeMs = 0, wholeHeight = 0;
+    std::vector<double> segmentMs, heights;
+    double medianError = 0, totalError = 0, tallest = 0;
+    for (auto _ : state) {
+        {
+            QElapsedTimer clock;
+            clock.start();
+            QTextDocument whole;
+            rtf::load(bytes, whole);
+            whole.setTextWidth(kWidth);
+            wholeHeight = whole.documentLayout()->documentSize().height();
+            wholeMs = msSince(clock);
+        }
+        chapter::ChapterModel model(bytes);
+        segmentMs.clear();
+        heights.clear();
+        for (int i = 0; i < model.count(); ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            QTextDocument segment;
+            model.build(i, segment);
+            segment.setTextWidth(kWidth);
+            heights.push_back(segment.documentLayout()->documentSize().height());
+            segmentMs.push_back(msSince(clock));
+        }
+        for (int i = 0; i < 3; ++i)
+            model.measure(i, heights[static_cast<size_t>(i)]);
+        std::vector<double> errors;
+        double estimated = 0, measured = 0;
+        for (int i = 3; i < model.count(); ++i) {
+            const double h = heights[static_cast<size_t>(i)];
+            estimated += model.height(i);
+            measured += h;
+            if (h > 0)
+                errors.push_back(std::abs(model.height(i) - h) / h * 100);
+        }
+        std::sort(errors.begin(), errors.end());
+        medianError = errors.empty() ? 0 : errors[errors.size() / 2];
+        totalError = measured > 0 ? std::abs(estimated - measured) / measured * 100 : 0;
+        tallest = *std::max_element(heights.begin(), heights.end());
+        state.SetIterationTime(wholeMs / 1000);
+    }
+    std::sort(segmentMs.begin(), segmentMs.end());
+    state.counters["whole_build_and_layout_ms"] = wholeMs;
+    state.counters["segment_median_ms"] = segmentMs[segmentMs.size() / 2];
+    state.counters["segment_worst_ms"] = segmentMs.back();
+    state.counters["estimate_median_error_pct"] = medianError;
+    state.counters["estimate_total_error_pct"] = totalError;
+    state.counters["tallest_segment_px"] = tallest;
+    state.counters["whole_height_px"] = wholeHeight;
+    double sum = 0;
+    for (double h : heights)
+        sum += h;
+    // The segments laid out one after another are the chapter: within the notes' rule and a
+    // few margins of the whole height.
+    if (std::abs(sum - wholeHeight) > wholeHeight * 0.01)
+        state.SkipWithError("the segments' heights do not add up to the chapter's");
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(repaintPictures, kept_pixmaps, false)->Unit(benchmark::kMillisecond);
@@ -398,6 +532,16 @@ BENCHMARK_CAPTURE(leaveForAnother, DOC_3_to_DOC_1, "DOC_3", "DOC_1")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(freeOnUiThread, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(fiveNotchesOnDOC3, combined, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
+BENCHMARK_CAPTURE(fiveNotchesOnDOC3, one_layout_a_notch, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
+BENCHMARK(cutTheBook)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(segmentsOfDOC3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(resizeWhileShown, DOC_3, "DOC_3")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -45,8 +45,19 @@ void scrollToTopLine(QTextEdit& view, const TopLine& line) {
     cursor.setPosition(std::clamp(line.position, 0, view.document()->characterCount() - 1));
     const QRect rect = view.cursorRect(cursor);
     QScrollBar* bar = view.verticalScrollBar();
-    bar->setValue(bar->value() + rect.top() +
-                  static_cast<int>(std::lround(line.into * rect.height())));
+    const int target =
+        bar->value() + rect.top() + static_cast<int>(std::lround(line.into * rect.height()));
+    // Qt tells the view of the document's new size a timer's turn after laying it out, so the
+    // bar's range may still end where an earlier, shorter layout ended: it is widened to what
+    // is laid out now, which would otherwise hold the view short of the line.
+    if (target > bar->maximum()) {
+        const auto laidOut =
+            static_cast<int>(view.document()->documentLayout()->documentSize().height());
+        const int room = laidOut - view.viewport()->height();
+        if (room > bar->maximum())
+            bar->setMaximum(room);
+    }
+    bar->setValue(target);
 }
 
 } // namespace karnowex::contents

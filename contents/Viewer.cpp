@@ -7,6 +7,7 @@
 #include "rtf/Loader.h"
 #include "rtf/pictures/PictureDocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -206,10 +207,25 @@ void Viewer::keepTopLine(const std::function<void()>& relayout) {
 
 void Viewer::putBack(const TopLine& line) {
     restoring_ = true;
+    layOutScreenBelow(line.position);
     scrollToTopLine(*this, line);
     restoring_ = false;
     // Kept as asked for, where the scroll bar's range held the view short of it.
     topLine_ = line;
+}
+
+void Viewer::layOutScreenBelow(int position) {
+    // Qt lays a document out again lazily, from the top down to whatever is asked for, and its
+    // size, and with it the scroll bar's range, ends where it got to: a line put back at the top
+    // with nothing laid out below it would have the range hold the view up to a screen short of
+    // it. So the screen's worth below the line is laid out first.
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    QTextBlock block =
+        document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1));
+    const qreal top = layout->blockBoundingRect(block).top();
+    const qreal bottom = top + 2 * viewport()->height();
+    while (block.isValid() && layout->blockBoundingRect(block).bottom() < bottom)
+        block = block.next();
 }
 
 void Viewer::settlePending() {

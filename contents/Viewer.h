@@ -100,6 +100,7 @@ private:
     void settlePending();
     // Scrolls `line` back to the top, and takes it for the first line shown from there on.
     void putBack(const TopLine& line);
+    void layOutScreenBelow(int position);
     void cancelPending();
     void stopLoading();
     // The chapter is complete.

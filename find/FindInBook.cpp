@@ -4,7 +4,7 @@
 #include "find/BookSearch.h"
 #include "find/FindBar.h"
 #include "find/ViewerFind.h"
-#include "find/Zoom.h"
+#include "contents/Zoom.h"
 
 #include <QBoxLayout>
 #include <QShortcut>
@@ -16,7 +16,7 @@ FindInBook::FindInBook(QWidget& window, const platform::Environment& env, QTreeW
                        contents::Viewer& viewer, QBoxLayout& page)
     : search_(std::make_unique<BookSearch>(env)),
       target_(std::make_unique<ViewerFind>(*search_, tree, viewer, &viewer)),
-      bar_(new FindBar(*target_, &viewer, page.parentWidget())), zoom_(new Zoom(viewer, this)) {
+      bar_(new FindBar(*target_, &viewer, page.parentWidget())), zoom_(new contents::Zoom(viewer, this)) {
     page.addWidget(bar_);
     const auto key = [&](QKeySequence keys, auto action) {
         auto* shortcut = new QShortcut(keys, &window);

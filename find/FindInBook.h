@@ -9,6 +9,7 @@ class QWidget;
 
 namespace karnowex::contents {
 class Viewer;
+class Zoom;
 }
 namespace karnowex::platform {
 struct Environment;
@@ -19,7 +20,6 @@ namespace karnowex::find {
 class BookSearch;
 class FindBar;
 class ViewerFind;
-class Zoom;
 
 // Finding in the book, added to a main window: the bar (hidden until asked for) under the
 // viewer in `page`, the book's index, and the keys. Ctrl+F opens the bar from anywhere in the
@@ -37,13 +37,13 @@ public:
     BookSearch& search() { return *search_; }
     ViewerFind& target() { return *target_; }
     FindBar& bar() { return *bar_; }
-    Zoom& zoom() { return *zoom_; }
+    contents::Zoom& zoom() { return *zoom_; }
 
 private:
     std::unique_ptr<BookSearch> search_;
     std::unique_ptr<ViewerFind> target_;
     FindBar* bar_;
-    Zoom* zoom_;
+    contents::Zoom* zoom_;
 };
 
 } // namespace karnowex::find

@@ -165,12 +165,20 @@ void ViewerFind::findIncremental(const QString& query, FindOptions options) {
         searchShown();
         const qint32 folded = shown_.foldedAt(from);
         const auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), folded);
-        if (at != shownStarts_.end())
+        if (at != shownStarts_.end()) {
             select(at - shownStarts_.begin(), Reveal::WhenOutOfView);
-        else if (!shownStarts_.empty() && shown_.complete())
+        } else if (!shownStarts_.empty() && shown_.complete()) {
             select(0, Reveal::WhenOutOfView);
-        else // nothing selected, and the view stays where it is
+        } else {
+            // Nothing selected, and the view stays where it is...
             placeCaretInPlace(contents::textAt(viewer_, QPoint(0, 0)));
+            if (viewer_.isLoading()) {
+                // ... until the chapter, built on in slices as for a step, reaches a match.
+                seekingAsTyped_ = true;
+                seeking_ = static_cast<qsizetype>(shownStarts_.size());
+                seekTimer_.start();
+            }
+        }
     }
     refreshHighlights();
     report();
@@ -407,6 +415,7 @@ bool ViewerFind::buildMore() {
 
 void ViewerFind::stopSeeking() {
     seeking_ = kNotSeeking;
+    seekingAsTyped_ = false;
     queuedSteps_.clear();
     seekTimer_.stop();
 }
@@ -512,11 +521,36 @@ void ViewerFind::seekSlice() {
            clock.nsecsElapsed() < kSeekSliceNanoseconds && buildMore())
         searchShown();
     seeking_ = kNotSeeking;
+    if (seekingAsTyped_) {
+        seekTypedMatch(match);
+        return;
+    }
     const bool forward = match != kLast;
     // Built to its end without another match: on to the next chapter, unless the index and the
     // viewer disagree about every chapter, which would send the step round the book for ever.
     if (!seek(match) && ++fruitless_ <= kEntries)
         stepOn(forward);
+    while (seeking_ == kNotSeeking && !queuedSteps_.empty()) {
+        const bool next = queuedSteps_.front();
+        queuedSteps_.pop_front();
+        findStep(next);
+    }
+}
+
+void ViewerFind::seekTypedMatch(qsizetype match) {
+    if (match >= static_cast<qsizetype>(shownStarts_.size()) && viewer_.isLoading()) {
+        seeking_ = match;
+        seekTimer_.start();
+        return;
+    }
+    // Typing never leaves the chapter: with no match after the top, the first one, if any.
+    seekingAsTyped_ = false;
+    if (match < static_cast<qsizetype>(shownStarts_.size()))
+        select(match, Reveal::WhenOutOfView);
+    else if (!shownStarts_.empty())
+        select(0, Reveal::WhenOutOfView);
+    else
+        report();
     while (seeking_ == kNotSeeking && !queuedSteps_.empty()) {
         const bool next = queuedSteps_.front();
         queuedSteps_.pop_front();

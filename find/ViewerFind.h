@@ -79,6 +79,9 @@ private:
     // Selects a match of the chapter shown (kLast: its last), building the chapter up to it
     // from the event loop when it is not built yet. False when the chapter has no such match.
     bool seek(qsizetype match);
+    // The query as typed had no match below the top in what was built: once the chapter is
+    // built up to `match`, or to its end, that match or its first is selected.
+    void seekTypedMatch(qsizetype match);
     void seekSlice();
     void stopSeeking();
     // Selects a match and shows it a third down the view. As typed, a match already clear of
@@ -121,6 +124,7 @@ private:
     static constexpr int kMostBuildsToReveal = 4;
     static constexpr qsizetype kNotSeeking = -1;
     qsizetype seeking_ = kNotSeeking; // the match the chapter is being built up to
+    bool seekingAsTyped_ = false;     // for the query as typed: the first match below the top
     QTimer seekTimer_;
     bool barOpen_ = false;
     QTimer prepareTimer_;

@@ -28,13 +28,14 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" \
     -DKARNOWEX_BUILD_FUZZERS=ON -DKARNOWEX_BUILD_TESTS=OFF -DKARNOWEX_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target rtf_load_fuzzer rtf_tokenizer_fuzzer rtf_text_fuzzer viewer_fuzzer
+cmake --build "$build" --target rtf_load_fuzzer rtf_tokenizer_fuzzer rtf_text_fuzzer viewer_fuzzer \
+    rtf_segments_fuzzer
 
 seeds=("$root/fuzz/corpus")
 [ -d "$root/tests/data/rtf/crashers" ] && seeds+=("$root/tests/data/rtf/crashers")
 
 status=0
-for target in rtf_load_fuzzer rtf_tokenizer_fuzzer rtf_text_fuzzer viewer_fuzzer; do
+for target in rtf_load_fuzzer rtf_tokenizer_fuzzer rtf_text_fuzzer viewer_fuzzer rtf_segments_fuzzer; do
     # The seeds stay untouched; what the fuzzer learns goes to a corpus in the build tree.
     corpus="$build/fuzz-corpus/$target"
     artifacts="$build/fuzz-artifacts/$target"

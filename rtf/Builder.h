@@ -4,6 +4,7 @@
 
 namespace karnowex::rtf {
 
+struct ParaProps;
 struct Paragraph;
 struct Resources;
 struct Table;
@@ -24,6 +25,13 @@ public:
     virtual void pageBreak() = 0;
     // The footnotes' text, each starting with its mark, after the document's own text.
     virtual void footnotes(const std::vector<Paragraph>& notes) = 0;
+    // Called at most once, right after begin(): the body goes on after a paragraph of these
+    // properties that was built elsewhere (the segment before), which gives the space above the
+    // first paragraph here.
+    virtual void follow(const ParaProps& previous) { (void)previous; }
+    // The reading that cuts a chapter has passed a cut: what was given before it belongs to the
+    // segments before, what comes next to the next one.
+    virtual void cut() {}
     virtual void end() = 0;
     // A sliced reading stops for now (what has been built so far is to be shown as it is), and
     // goes on again.

@@ -20,6 +20,29 @@ std::optional<LoadKind> load(QByteArrayView bytes, QTextDocument& document) {
     return loading.kind();
 }
 
+namespace {
+
+template <typename Read> void loadPart(QTextDocument& document, Read read) {
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    try {
+        DocumentBuilder builder(document);
+        read(builder);
+    } catch (const std::exception&) {
+        // Out of memory: the document keeps what was built by then.
+    }
+}
+
+} // namespace
+
+void loadSegment(QByteArrayView bytes, const Cuts& cuts, size_t index, QTextDocument& document) {
+    loadPart(document, [&](DocumentBuilder& builder) { readSegment(bytes, cuts, index, builder); });
+}
+
+void loadNotes(QByteArrayView bytes, QTextDocument& document) {
+    loadPart(document, [&](DocumentBuilder& builder) { readNotes(bytes, builder); });
+}
+
 SlicedLoad::SlicedLoad(QByteArray bytes, QTextDocument& document, qsizetype firstBytes)
     : bytes_(std::move(bytes)), document_(document) {
     // The viewer keeps no undo history, and building without one is markedly faster.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,7 @@ class QTextDocument;
 namespace karnowex::rtf {
 
 class DocumentBuilder;
+struct Cuts;
 class SlicedReader;
 
 enum class LoadKind { Rtf, PlainText };
@@ -21,6 +23,12 @@ bool isRtf(QByteArrayView bytes);
 // it begins with "{\rtf", otherwise as plain Windows-1251 text. Returns nothing when the stream
 // can be read neither way; the document is then left empty.
 std::optional<LoadKind> load(QByteArrayView bytes, QTextDocument& document);
+
+// A chapter in segments (Reader.h): each body segment, or the notes, built alone into a document
+// of its own, replacing what it held. Built one after another they hold, block for block, what
+// `load` makes of the whole stream; the notes come last. An RTF stream only.
+void loadSegment(QByteArrayView bytes, const Cuts& cuts, size_t index, QTextDocument& document);
+void loadNotes(QByteArrayView bytes, QTextDocument& document);
 
 // The same loading a slice at a time, so that the start of a long chapter can be shown while the
 // rest is read: the finished document is the one `load` makes. The document must outlive it.

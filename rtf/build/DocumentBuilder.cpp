@@ -628,6 +628,14 @@ void DocumentBuilder::pageBreak() {
     breakBefore_ = true;
 }
 
+void DocumentBuilder::follow(const ParaProps& previous) {
+    // As insertParagraph leaves the flow after that paragraph.
+    flow_.previous = true;
+    flow_.style = previous.style;
+    flow_.spaceAfter = previous.spaceAfterAuto ? kAutoSpace : std::max(0, previous.spaceAfter);
+    flow_.contextual = previous.contextualSpace;
+}
+
 void DocumentBuilder::footnotes(const std::vector<Paragraph>& notes) {
     insertRule();
     for (const Paragraph& note : notes)

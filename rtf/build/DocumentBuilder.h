@@ -65,6 +65,7 @@ public:
     void table(const Table& table) override;
     void pageBreak() override;
     void footnotes(const std::vector<Paragraph>& notes) override;
+    void follow(const ParaProps& previous) override;
     void end() override;
     void pause() override;
     void resume() override;

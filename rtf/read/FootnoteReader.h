@@ -22,6 +22,9 @@ public:
     QString mark(const GroupState& s);
     // The number of the note last referred to, at least 1.
     int count() const { return std::max(count_, 1); }
+    // The notes referred to so far, for a reading begun after them to number on from.
+    int referred() const { return count_; }
+    void setReferred(int count) { count_ = count; }
     // The paragraph of the note being read.
     Paragraph& paragraph() { return note_; }
     // A paragraph mark inside a note; its paragraph is already numbered.

@@ -49,6 +49,12 @@ public:
     // empty when the list is unknown or its level shows none.
     QString next(int32_t ls, int level);
 
+    // The count of each list so far, by \ls, a number per level: what a reading begun after
+    // some of a list's paragraphs goes on from.
+    using Counters = std::unordered_map<int32_t, std::vector<int32_t>>;
+    const Counters& counters() const { return counters_; }
+    void setCounters(Counters counters) { counters_ = std::move(counters); }
+
 private:
     struct List {
         int32_t id = 0;
@@ -61,7 +67,7 @@ private:
     std::vector<List> lists_;
     std::unordered_map<int32_t, Override> overrides_;            // by \ls
     std::vector<OverrideLevel> overrideLevels_;                  // of the override being read
-    std::unordered_map<int32_t, std::vector<int32_t>> counters_; // \ls -> a number per level
+    Counters counters_; // \ls -> a number per level
 };
 
 // A number as a level's format writes it.

@@ -34,6 +34,8 @@ public:
     // come between a list paragraph's label and its end, put it aside and back.
     bool listTextSeen() const { return listTextSeen_; }
     void setListTextSeen(bool seen) { listTextSeen_ = seen; }
+    const ListNumbering& numbering() const { return lists_; }
+    ListNumbering& numbering() { return lists_; }
 
 private:
     void levelUnit(bool unicode, char32_t value);

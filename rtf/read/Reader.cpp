@@ -111,6 +111,8 @@ public:
             endShape(closing, outer);
         if (closing.footnote && !outer.footnote)
             footnotes_.endNote();
+        if (cutSearch_ && stack_.size() == 2) [[unlikely]]
+            considerCut();
     }
 
     // Inlined into the tokenizer's loop, as it is called for every control word.
@@ -344,6 +346,8 @@ private:
     // --- control words ---
 
     void apply(const ControlWord& word, int32_t value) {
+        if (cutSearch_ && cutSearch_->headerRead && changesHeader(word.word)) [[unlikely]]
+            cutSearch_->spoilt = true;
         GroupState& s = state();
         CharProps& c = s.chr;
         ParaProps& p = s.para;
@@ -1084,7 +1088,16 @@ private:
         if (depth == 0) {
             tables_.flush();
             builder_.paragraph(paragraph_);
+            if (mark && cutSearch_) [[unlikely]] {
+                // Word writes most paragraph marks inside the group of the paragraph's last
+                // characters: the place to cut is where that group closes.
+                cutSearch_->afterParagraph = true;
+                cutSearch_->previous = paragraph_.props;
+                cutSearch_->handedAtParagraph = *cutSearch_->handed;
+            }
             paragraph_.clear();
+            if (mark && cutSearch_ && stack_.size() == 2) [[unlikely]]
+                considerCut();
         } else {
             tables_.addParagraph(depth, std::exchange(paragraph_, Paragraph{}));
         }
@@ -1220,6 +1233,91 @@ private:
         }
     }
 
+    // --- cutting into segments ---
+
+public:
+    struct CutSearch {
+        const detail::Tokenizer<Reader>* tokenizer = nullptr;
+        Cuts* cuts = nullptr;
+        qsizetype spacing = 0;
+        qint64 letters = 0;
+        bool headerRead = false; // the first place to cut has been passed
+        bool spoilt = false;     // a header table came again after it
+        const size_t* handed = nullptr; // what the builder has been given so far
+        size_t handedAtCut = 0;
+        SegmentShape* tally = nullptr; // of the segment since the last cut
+        // The body paragraph handed on last, until the group its mark is in closes.
+        bool afterParagraph = false;
+        ParaProps previous;
+        size_t handedAtParagraph = 0;
+    };
+    void searchCuts(CutSearch* search) { cutSearch_ = search; }
+
+    // The state at a place considerCut accepted, for a reading that begins there.
+    std::shared_ptr<const ResumeState> resumeState(const ParaProps& previous) const;
+    // Puts the reader where `state` was taken; the header must have been read.
+    void resumeFrom(const ResumeState& state);
+
+private:
+    // The document's own tables and the words that apply to all of it: a segment takes them
+    // from the header, so a chapter that has them again later is not cut.
+    static bool changesHeader(Word word) {
+        switch (word) {
+        case Word::Fonttbl:
+        case Word::Colortbl:
+        case Word::Stylesheet:
+        case Word::Listtable:
+        case Word::Listoverridetable:
+        case Word::Ansicpg:
+        case Word::Mac:
+        case Word::Pc:
+        case Word::Pca:
+        case Word::Deff:
+        case Word::Deftab:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    static bool bordered(const ParaProps& p) {
+        return p.borderTop != Border{} || p.borderLeft != Border{} ||
+               p.borderBottom != Border{} || p.borderRight != Border{};
+    }
+
+    // Just after a body paragraph's mark: is this a place where a reading may begin afresh?
+    // Nothing may be open but the document's group, and the paragraph before may share nothing
+    // with the next one but its space after (a bordered box or contextual spacing reach across).
+    void considerCut() {
+        CutSearch& search = *cutSearch_;
+        if (!std::exchange(search.afterParagraph, false))
+            return;
+        const GroupState& s = state();
+        if (stack_.size() != 2 || overflow_ > 0 || replayDepth_ > 0 || s.dest != Dest::Body ||
+            s.footnote || s.field >= 0 || s.shape >= 0 || s.boxText || s.ignorable ||
+            !boxes_.empty() || !paragraph_.empty() || !pending_.empty() ||
+            highSurrogate_ != 0 || border_ != nullptr || !tables_.idle() ||
+            *search.handed != search.handedAtParagraph)
+            return;
+        const ParaProps& previous = search.previous;
+        if (bordered(previous) || previous.contextualSpace)
+            return;
+        const auto offset = static_cast<qsizetype>(search.tokenizer->offset());
+        if (!search.headerRead) {
+            search.headerRead = true;
+            search.cuts->headerEnd = offset;
+            return;
+        }
+        const qsizetype last =
+            search.cuts->points.empty() ? 0 : search.cuts->points.back().offset;
+        if (offset - last < search.spacing && search.tally->characters < search.letters)
+            return;
+        search.cuts->points.push_back(CutPoint{offset, resumeState(previous)});
+        search.cuts->shapes.push_back(std::exchange(*search.tally, SegmentShape{}));
+        builder_.cut();
+        search.handedAtCut = *search.handed;
+    }
+
     void finish() {
         finished_ = true;
         flushText();
@@ -1273,7 +1371,73 @@ private:
     ParaBorder paraBorder_ = ParaBorder::None; // else the paragraph's side they describe
     TabKind tabKind_ = TabKind::Left;          // for the next \tx
     TabLeader tabLeader_ = TabLeader::None;
+    CutSearch* cutSearch_ = nullptr;
 };
+
+} // namespace
+
+struct ResumeState {
+    std::vector<GroupState> stack;
+    std::vector<int8_t> unicodeSkips;
+    ListNumbering::Counters counters;
+    bool listTextSeen = false;
+    int notesReferred = 0;
+    uint64_t paragraphsEnded = 0;
+    int pages = 0;
+    int emptyRun = 0;
+    std::vector<RowDef> rowDefs;
+    int rowDepth = 1;
+    CellDef cellDef;
+    int paraBorder = 0;
+    TabKind tabKind = TabKind::Left;
+    TabLeader tabLeader = TabLeader::None;
+    ParaProps previous; // the paragraph before the cut
+};
+
+namespace {
+
+std::shared_ptr<const ResumeState> Reader::resumeState(const ParaProps& previous) const {
+    auto state = std::make_shared<ResumeState>();
+    state->stack = stack_;
+    state->unicodeSkips = cutSearch_->tokenizer->unicodeSkips();
+    state->counters = lists_.numbering().counters();
+    state->listTextSeen = lists_.listTextSeen();
+    state->notesReferred = footnotes_.referred();
+    state->paragraphsEnded = paragraphsEnded_;
+    state->pages = pages_;
+    state->emptyRun = emptyRun_;
+    state->rowDefs = tables_.rowDefs();
+    state->rowDepth = rowDepth_;
+    state->cellDef = cellDef_;
+    state->paraBorder = static_cast<int>(paraBorder_);
+    state->tabKind = tabKind_;
+    state->tabLeader = tabLeader_;
+    state->previous = previous;
+    return state;
+}
+
+void Reader::resumeFrom(const ResumeState& state) {
+    stack_ = state.stack;
+    overflow_ = 0;
+    highSurrogate_ = 0;
+    pending_.clear();
+    paragraph_.clear();
+    boxes_.clear();
+    tables_.flush();
+    lists_.numbering().setCounters(state.counters);
+    lists_.setListTextSeen(state.listTextSeen);
+    footnotes_.setReferred(state.notesReferred);
+    paragraphsEnded_ = state.paragraphsEnded;
+    pages_ = state.pages;
+    emptyRun_ = state.emptyRun;
+    tables_.setRowDefs(state.rowDefs);
+    rowDepth_ = state.rowDepth;
+    cellDef_ = state.cellDef;
+    border_ = nullptr;
+    paraBorder_ = static_cast<ParaBorder>(state.paraBorder);
+    tabKind_ = state.tabKind;
+    tabLeader_ = state.tabLeader;
+}
 
 } // namespace
 
@@ -1314,6 +1478,206 @@ void SlicedReader::pause() {
         return;
     state_->paused = true;
     state_->reader.pause();
+}
+
+namespace {
+
+std::string_view chars(QByteArrayView bytes) {
+    return std::string_view(bytes.data(), static_cast<size_t>(bytes.size()));
+}
+
+// What a reading of part of a chapter hands on: everything, the body only, or the notes only.
+// The document's tables are always taken, since the builder reads them as it goes.
+class Gate final : public Builder {
+public:
+    enum class Pass : uint8_t { Nothing, Body, Notes, All };
+
+    explicit Gate(Builder& inner) : inner_(inner) {}
+    Pass pass = Pass::Nothing;
+    bool notesSeen = false;
+    size_t handed = 0; // paragraphs, tables and page breaks of the body
+
+    void begin(const Resources& resources) override { inner_.begin(resources); }
+    void paragraph(const Paragraph& paragraph) override {
+        ++handed;
+        if (pass == Pass::Body || pass == Pass::All)
+            inner_.paragraph(paragraph);
+    }
+    void table(const Table& table) override {
+        ++handed;
+        if (pass == Pass::Body || pass == Pass::All)
+            inner_.table(table);
+    }
+    void pageBreak() override {
+        ++handed;
+        if (pass == Pass::Body || pass == Pass::All)
+            inner_.pageBreak();
+    }
+    void footnotes(const std::vector<Paragraph>& notes) override {
+        notesSeen = true;
+        if (pass == Pass::Notes || pass == Pass::All)
+            inner_.footnotes(notes);
+    }
+    void end() override { inner_.end(); }
+    void cut() override { inner_.cut(); }
+    void pause() override { inner_.pause(); }
+    void resume() override { inner_.resume(); }
+
+private:
+    Builder& inner_;
+};
+
+// Counts what the segments hold, and hands everything on to a builder alongside, if any.
+class Tally final : public Builder {
+public:
+    explicit Tally(Builder* alongside) : alongside_(alongside) {}
+    SegmentShape segment; // since the last cut
+    SegmentShape notes;
+
+    void begin(const Resources& resources) override {
+        resources_ = &resources;
+        if (alongside_)
+            alongside_->begin(resources);
+    }
+    void paragraph(const Paragraph& paragraph) override {
+        count(paragraph, segment);
+        segment.characters += paragraph.text.size();
+        if (alongside_)
+            alongside_->paragraph(paragraph);
+    }
+    void table(const Table& table) override {
+        count(table, segment);
+        if (alongside_)
+            alongside_->table(table);
+    }
+    void pageBreak() override {
+        ++segment.paragraphs;
+        if (alongside_)
+            alongside_->pageBreak();
+    }
+    void footnotes(const std::vector<Paragraph>& all) override {
+        for (const Paragraph& note : all) {
+            count(note, notes);
+            notes.characters += note.text.size();
+        }
+        if (alongside_)
+            alongside_->footnotes(all);
+    }
+    void end() override {
+        if (alongside_)
+            alongside_->end();
+    }
+    void cut() override {
+        if (alongside_)
+            alongside_->cut();
+    }
+
+private:
+    void count(const Paragraph& p, SegmentShape& shape) const {
+        ++shape.paragraphs;
+        for (const Span& span : p.spans)
+            if (span.picture >= 0 && static_cast<size_t>(span.picture) < resources_->pictures.size())
+                shape.pictures += resources_->pictures[static_cast<size_t>(span.picture)].height;
+    }
+    void count(const Table& table, SegmentShape& shape) const {
+        shape.rows += static_cast<qint64>(table.rows.size());
+        for (const Row& row : table.rows)
+            for (const Cell& cell : row.cells)
+                for (const Block& block : cell.blocks) {
+                    if (block.table)
+                        count(*block.table, shape);
+                    else {
+                        count(block.paragraph, shape);
+                        --shape.paragraphs;
+                        ++shape.cellParagraphs;
+                        shape.cellCharacters += block.paragraph.text.size();
+                    }
+                }
+    }
+
+    Builder* alongside_;
+    const Resources* resources_ = nullptr;
+};
+
+} // namespace
+
+SegmentShape& SegmentShape::operator+=(const SegmentShape& other) {
+    characters += other.characters;
+    cellCharacters += other.cellCharacters;
+    cellParagraphs += other.cellParagraphs;
+    paragraphs += other.paragraphs;
+    rows += other.rows;
+    pictures += other.pictures;
+    return *this;
+}
+
+Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters, Builder* alongside) {
+    Cuts cuts;
+    Tally tally(alongside);
+    Gate gate(tally);
+    gate.pass = Gate::Pass::All;
+    Reader reader(gate);
+    detail::Tokenizer<Reader> tokenizer(chars(bytes), reader);
+    Reader::CutSearch search;
+    search.tokenizer = &tokenizer;
+    search.cuts = &cuts;
+    search.spacing = std::max<qsizetype>(spacing, 1);
+    search.letters = std::max<qint64>(letters, 1);
+    search.handed = &gate.handed;
+    search.tally = &tally.segment;
+    reader.searchCuts(&search);
+    reader.start();
+    tokenizer.run();
+    reader.end();
+    cuts.shapes.push_back(tally.segment);
+    // A last segment with nothing in it would show as an empty line.
+    if (!cuts.points.empty() && gate.handed == search.handedAtCut) {
+        cuts.points.pop_back();
+        cuts.shapes.pop_back();
+    }
+    if (search.spoilt) {
+        cuts.points.clear();
+        SegmentShape all;
+        for (const SegmentShape& shape : cuts.shapes)
+            all += shape;
+        cuts.shapes = {all};
+    }
+    cuts.notes = gate.notesSeen;
+    if (cuts.notes)
+        cuts.shapes.push_back(tally.notes);
+    return cuts;
+}
+
+void readSegment(QByteArrayView bytes, const Cuts& cuts, size_t index, Builder& builder) {
+    index = std::min(index, cuts.points.size());
+    const qsizetype from = index == 0 ? 0 : cuts.points[index - 1].offset;
+    const qsizetype to = index < cuts.points.size() ? cuts.points[index].offset : bytes.size();
+    Gate gate(builder);
+    Reader reader(gate);
+    reader.start();
+    if (index > 0) {
+        // The header gives the fonts, colours, styles and lists; what it builds is dropped,
+        // and the state at the cut replaces whatever the first paragraph left.
+        detail::Tokenizer<Reader> header(chars(bytes), reader);
+        header.runTo(static_cast<size_t>(cuts.headerEnd));
+        const ResumeState& state = *cuts.points[index - 1].state;
+        reader.resumeFrom(state);
+        builder.follow(state.previous);
+    }
+    gate.pass = Gate::Pass::Body;
+    detail::Tokenizer<Reader> segment(chars(bytes.sliced(from, to - from)), reader);
+    if (index > 0)
+        segment.setUnicodeSkips(cuts.points[index - 1].state->unicodeSkips);
+    // At the segment's end the tokenizer closes the document's group, which ends the reading
+    // as the stream's end would.
+    segment.run();
+    reader.end();
+}
+
+void readNotes(QByteArrayView bytes, Builder& builder) {
+    Gate gate(builder);
+    gate.pass = Gate::Pass::Notes;
+    read(bytes, gate);
 }
 
 void read(QByteArrayView bytes, Builder& builder) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace karnowex::rtf {
 
@@ -11,6 +13,64 @@ class Builder;
 // It never fails: malformed input shows as much as could be read, and a stream cut short ends
 // as if its groups had been closed there.
 void read(QByteArrayView bytes, Builder& builder);
+
+// The reader's whole state at a place between two paragraphs of the body: the group's
+// properties, \ucN, list counters, the note count, the last row definitions, the paragraph
+// before (for the space between). Opaque outside the reader.
+struct ResumeState;
+
+// A place where a chapter may be cut: right after a paragraph mark that closes back to the
+// body's own group, outside tables, notes, fields, shapes and text boxes, after a paragraph
+// that shares nothing with the next one beyond its space after (no borders, no contextual
+// spacing). A reading begun there with the state carried in gives what the whole reading gives.
+struct CutPoint {
+    qsizetype offset = 0; // the first byte after the paragraph mark
+    std::shared_ptr<const ResumeState> state;
+};
+
+// What a segment holds, for an estimate of its height before it is built.
+struct SegmentShape {
+    qint64 characters = 0; // of its paragraphs outside tables
+    qint64 cellCharacters = 0;
+    qint64 paragraphs = 0; // outside tables
+    qint64 cellParagraphs = 0;
+    qint64 rows = 0;       // of tables, nested ones too
+    double pictures = 0;   // the pictures' shown heights, pixels at 96 dpi
+
+    SegmentShape& operator+=(const SegmentShape& other);
+};
+
+struct Cuts {
+    // The bytes a reading of any segment reads first, building nothing: the header (fonts,
+    // colours, styles, lists) and the first paragraph.
+    qsizetype headerEnd = 0;
+    std::vector<CutPoint> points; // in order, each at least the spacing after the one before
+    bool notes = false;           // the chapter has footnotes
+    // One for each body segment, and one more for the notes when there are notes.
+    std::vector<SegmentShape> shapes;
+    // The segments of the body: one more than the points.
+    size_t segments() const { return points.size() + 1; }
+};
+
+// One reading of the whole stream that builds nothing and notes where it may be cut: at the
+// first place at least `spacing` bytes after the cut before, or earlier where the paragraphs
+// outside tables since then hold `letters` characters (which bounds a segment's height where
+// the window is so narrow that a line holds a letter). A stream whose header tables come again
+// after its first paragraph is not cut.
+// `alongside`, when given, is driven with everything the whole reading gives and told of each
+// cut as it is passed (Builder::cut), so that the book's index can read its text in the same
+// pass; of the cuts it is told of, the first points.size() are the points (a last one with
+// nothing after it, or all of them in a stream that is not cut, are taken back at the end).
+Cuts findCuts(QByteArrayView bytes, qsizetype spacing,
+              qint64 letters = std::numeric_limits<qint64>::max(), Builder* alongside = nullptr);
+
+// Reads body segment `index` of the cut stream (from the point before it, or the start, to the
+// point after it, or the end) into the builder: the paragraphs and tables the whole reading gives
+// there, in the same order, without the notes.
+void readSegment(QByteArrayView bytes, const Cuts& cuts, size_t index, Builder& builder);
+
+// Reads the stream's notes alone: what the whole reading hands footnotes(), nothing else.
+void readNotes(QByteArrayView bytes, Builder& builder);
 
 // The same reading a slice at a time, for a viewer that shows the start of a long chapter while
 // the rest is still to be read. The builder gets exactly what `read` gives it, in the same

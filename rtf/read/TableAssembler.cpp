@@ -17,6 +17,11 @@ size_t at(int depth) {
 
 TableAssembler::TableAssembler(Builder& builder) : builder_(builder), rowDefs_(kMaxTableDepth) {}
 
+bool TableAssembler::idle() const {
+    return table_.rows.empty() && std::all_of(levels_.begin(), levels_.end(),
+                                              [](const Level& level) { return level.empty(); });
+}
+
 RowDef& TableAssembler::rowDef(int depth) {
     return rowDefs_[at(depth)];
 }

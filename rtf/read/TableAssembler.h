@@ -2,6 +2,7 @@
 
 #include "rtf/Model.h"
 
+#include <utility>
 #include <vector>
 
 namespace karnowex::rtf {
@@ -19,6 +20,12 @@ public:
 
     // The definition (\trowd ... \cellx) of the rows at a nesting level, 1 for the top level.
     RowDef& rowDef(int depth);
+    // Every level's row definition: a row after a paragraph may reuse the last one without a
+    // \trowd of its own, so a reading begun between paragraphs starts from them.
+    const std::vector<RowDef>& rowDefs() const { return rowDefs_; }
+    void setRowDefs(std::vector<RowDef> defs) { rowDefs_ = std::move(defs); }
+    // Nothing of a table is open or waiting to be handed on.
+    bool idle() const;
 
     // A paragraph ended by \par inside a cell at the given level.
     void addParagraph(int depth, Paragraph&& paragraph);

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace karnowex::rtf {
@@ -155,6 +156,17 @@ public:
     }
 
     void run() { runTo(static_cast<size_t>(end_ - start_)); }
+
+    // Bytes read so far; inside a listener's call, the first byte after the token reported.
+    size_t offset() const { return static_cast<size_t>(p_ - start_); }
+    // The \ucN of each open group, outermost first: what a reading begun in the middle of the
+    // stream needs to skip \uN fallbacks as a reading from the start would.
+    const std::vector<int8_t>& unicodeSkips() const { return ucStack_; }
+    void setUnicodeSkips(std::vector<int8_t> skips) {
+        if (!skips.empty())
+            ucStack_ = std::move(skips);
+        skip_ = 0;
+    }
 
     // Reads tokens until `offset` bytes of the stream are behind (a token is never cut, so a
     // little more may be) and stops there; every state stays as it was, so the next call goes

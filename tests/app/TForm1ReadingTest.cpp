@@ -164,6 +164,25 @@ TEST_F(Reading, TabGoesFromTheTreeToTheViewerAndBack) {
     EXPECT_EQ(QApplication::focusWidget(), &viewer());
 }
 
+TEST_F(Reading, ZoomKeysWorkFromTheTreeAsCtrlFDoes) {
+    choose(1);
+    tree().setFocus();
+    QTreeWidgetItem* chosen = tree().currentItem();
+    const auto lineHeight = [&] {
+        QApplication::processEvents();
+        return viewer().cursorRect(QTextCursor(viewer().document())).height();
+    };
+    const int plain = lineHeight();
+    QTest::keyClick(&tree(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(lineHeight(), plain);
+    QTest::keyClick(&tree(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(lineHeight(), plain);
+    QTest::keyClick(&tree(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(lineHeight(), plain);
+    EXPECT_EQ(QApplication::focusWidget(), &tree());
+    EXPECT_EQ(tree().currentItem(), chosen);
+}
+
 TEST_F(Reading, PagingThroughATableWiderThanTheViewerNeverLeavesItShifted) {
     form().resize(700, form().height()); // the chart of accounts no longer fits
     choose(2);
@@ -402,4 +421,30 @@ TEST_F(Reading, EnterOnALinkReachesTheOpenerAndTabGoesOnToTheTree) {
 
     QTest::keyClick(&viewer(), Qt::Key_Tab); // the last link on screen: on to the tree
     EXPECT_EQ(QApplication::focusWidget(), &tree());
+}
+
+TEST_F(Reading, WideningAndNarrowingBackShowsTheSameScreen) {
+    // Deep in the largest chapter, where Qt lays the chapter out again lazily after each new
+    // width and tells the scroll bar of its size later.
+    choose(3);
+    viewer().setFocus();
+    QTest::keyClick(&viewer(), Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(&viewer(), Qt::Key_PageDown);
+    QApplication::processEvents();
+    const int top = topText().position();
+    const int value = viewer().verticalScrollBar()->value();
+    const int width = form().width();
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+            QTest::qWait(20);
+    };
+    form().resize(1400, form().height());
+    settle();
+    form().resize(width, form().height());
+    EXPECT_EQ(topText().position(), top);
+    EXPECT_EQ(viewer().verticalScrollBar()->value(), value);
+    settle();
+    EXPECT_EQ(topText().position(), top);
+    EXPECT_EQ(viewer().verticalScrollBar()->value(), value);
 }

@@ -459,6 +459,29 @@ TEST_F(FindInWindow, TypingSelectsAMatchWhereItIsWhenItIsClearOfTheEdges) {
     }
 }
 
+TEST_F(FindInWindow, TypingReachesAMatchNotBuiltYetWithoutLeavingTheChapter) {
+    tree().setCurrentItem(entry(21));
+    ASSERT_TRUE(viewer().isLoading());
+    ASSERT_FALSE(viewer().document()->toPlainText().contains(QString::fromUtf8("конец длинной")));
+    type(QString::fromUtf8("конец длинной"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !selected().isEmpty(); }, 10'000));
+    EXPECT_EQ(selected(), QString::fromUtf8("конец длинной"));
+    EXPECT_EQ(currentEntry(), 21);
+    const QRect caret = viewer().cursorRect();
+    EXPECT_GE(caret.top(), 0);
+    EXPECT_LE(caret.bottom(), viewer().viewport()->height());
+
+    // A query the chapter does not hold builds it to its end and stays in it.
+    tree().setCurrentItem(entry(1));
+    tree().setCurrentItem(entry(21));
+    ASSERT_TRUE(viewer().isLoading());
+    type(QString::fromUtf8("конец короткой"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer().isLoading(); }, 10'000));
+    QApplication::processEvents();
+    EXPECT_EQ(currentEntry(), 21);
+    EXPECT_TRUE(selected().isEmpty());
+}
+
 TEST_F(FindInWindow, AMatchNotBuiltYetIsShownAThirdDownToo) {
     // Built from the event loop up to the match: more is built after it, for the view to come
     // down that far.

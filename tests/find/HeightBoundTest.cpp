@@ -2,7 +2,7 @@
 // must stay below it in the viewer at any width and zoom the viewer allows: each input here is
 // shown, laid out and painted in a narrow and a wide viewer at the smallest, plain and largest
 // zoom.
-#include "find/Zoom.h"
+#include "contents/Zoom.h"
 
 #include "contents/Viewer.h"
 #include "rtf/Loader.h"
@@ -67,7 +67,7 @@ TEST(HeightBound, NoInputPassesQtsLimitAtAnyWidthOrZoom) {
     for (const Input& input : inputs()) {
         for (const int width : {60, 900}) {
             contents::Viewer viewer;
-            find::Zoom zoom(viewer);
+            contents::Zoom zoom(viewer);
             viewer.resize(width, 300);
             auto document = viewer.newDocument();
             ASSERT_TRUE(rtf::load(QByteArray::fromStdString(input.rtf), *document)) << input.name;

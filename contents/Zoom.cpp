@@ -1,4 +1,4 @@
-#include "find/Zoom.h"
+#include "contents/Zoom.h"
 
 #include "contents/Viewer.h"
 #include "rtf/pictures/PictureDocument.h"
@@ -8,11 +8,12 @@
 #include <QPaintDevice>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
-namespace karnowex::find {
+namespace karnowex::contents {
 
 namespace {
 
@@ -64,43 +65,75 @@ private:
     double factor_ = 1.0;
 };
 
-Zoom::Zoom(contents::Viewer& viewer, QObject* parent)
+Zoom::Zoom(Viewer& viewer, QObject* parent)
     : QObject(parent), viewer_(viewer), device_(std::make_unique<ZoomDevice>(*viewer.viewport())) {
     viewer_.viewport()->installEventFilter(this);
-    connect(&viewer_, &contents::Viewer::documentShown, this, [this] {
+    pending_ = new QTimer(this);
+    pending_->setSingleShot(true);
+    pending_->setInterval(0);
+    connect(pending_, &QTimer::timeout, this, &Zoom::layOut);
+    connect(&viewer_, &Viewer::documentShown, this, [this] {
+        pending_->stop();
         zoomed_ = nullptr;
         apply();
     });
     const auto key = [this](QKeySequence keys, auto action) {
-        auto* shortcut = new QShortcut(keys, &viewer_);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        auto* shortcut = new QShortcut(keys, viewer_.window());
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomBy(1); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoomBy(1); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomBy(-1); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { reset(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { askFor(stepped(1)); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { askFor(stepped(1)); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { askFor(stepped(-1)); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { askFor(1.0); });
 }
 
 Zoom::~Zoom() = default;
 
 void Zoom::zoomBy(int steps) {
-    setFactor(std::clamp(factor_ * std::pow(kStep, steps), kLeast, kMost));
+    setFactor(stepped(steps));
 }
 
 void Zoom::reset() {
     setFactor(1.0);
 }
 
+double Zoom::stepped(int steps) const {
+    double factor = std::clamp(factor_ * std::pow(kStep, steps), kLeast, kMost);
+    return std::abs(factor - 1.0) < 0.01 ? 1.0 : factor;
+}
+
 void Zoom::setFactor(double factor) {
-    if (std::abs(factor - 1.0) < 0.01)
-        factor = 1.0;
-    if (factor == factor_)
+    if (factor == factor_ && !pending_->isActive())
         return;
     factor_ = factor;
+    layOut();
+}
+
+void Zoom::askFor(double factor) {
+    if (factor == factor_)
+        return;
+    const bool slow = lastLayoutMs_ > slowLayoutMs_;
+    if (pending_->isActive() ||
+        (slow && sinceLayout_.isValid() && sinceLayout_.elapsed() < lastLayoutMs_)) {
+        // Ctrl+wheel notches and held keys come faster than a long chapter is laid out again:
+        // those waiting in the event loop are laid out once, at the last zoom.
+        factor_ = factor;
+        pending_->start();
+        return;
+    }
+    setFactor(factor);
+}
+
+void Zoom::layOut() {
+    pending_->stop();
     zoomed_ = nullptr;
+    QElapsedTimer clock;
+    clock.start();
     // The text grows or shrinks around the first line shown, which stays first.
     viewer_.keepTopLine([this] { apply(); });
+    lastLayoutMs_ = clock.elapsed();
+    sinceLayout_.start();
 }
 
 void Zoom::apply() {
@@ -126,11 +159,11 @@ bool Zoom::eventFilter(QObject* watched, QEvent* event) {
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int steps = wheel->angleDelta().y() / 120;
             if (steps != 0)
-                zoomBy(steps);
+                askFor(stepped(steps));
             return true;
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace karnowex::find
+} // namespace karnowex::contents

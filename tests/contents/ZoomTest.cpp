@@ -1,4 +1,4 @@
-#include "find/Zoom.h"
+#include "contents/Zoom.h"
 
 #include "contents/Viewer.h"
 #include "rtf/Loader.h"
@@ -32,6 +32,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer_));
         viewer_.setFocus();
     }
+    // Paragraphs that wrap at the pane's width.
+    void showParagraphs(int count) {
+        QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+        for (int i = 0; i < count; ++i)
+            rtf += "Paragraph " + QByteArray::number(i) +
+                   " has words enough to wrap at the pane's width, and more words.\\par ";
+        rtf += "}";
+        auto document = viewer_.newDocument();
+        rtf::load(rtf, *document);
+        viewer_.showDocument(std::move(document));
+    }
     double width() {
         // The widest line: the document is laid out at the viewer's width, so its ideal width
         // is what grows with the text.
@@ -39,7 +50,7 @@ protected:
     }
 
     contents::Viewer viewer_;
-    find::Zoom zoom_{viewer_};
+    contents::Zoom zoom_{viewer_};
 };
 
 TEST_F(Zooming, KeysZoomInOutAndBack) {
@@ -96,14 +107,7 @@ TEST_F(Zooming, PicturesAreDrawnAgainAtTheZoom) {
 
 TEST_F(Zooming, TheFirstLineShownStaysFirst) {
     // Paragraphs that wrap, so that every zoom wraps them again, and a picture-free table.
-    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
-    for (int i = 0; i < 300; ++i)
-        rtf += "Paragraph " + QByteArray::number(i) +
-               " has words enough to wrap at the pane's width, and more words.\\par ";
-    rtf += "}";
-    auto document = viewer_.newDocument();
-    rtf::load(rtf, *document);
-    viewer_.showDocument(std::move(document));
+    showParagraphs(300);
     QScrollBar& bar = *viewer_.verticalScrollBar();
 
     const QPoint centre = viewer_.viewport()->rect().center();
@@ -140,3 +144,34 @@ TEST_F(Zooming, TheFirstLineShownStaysFirst) {
 }
 
 } // namespace
+
+TEST_F(Zooming, StepsFasterThanTheLayoutAreLaidOutOnceAtTheLast) {
+    showParagraphs(2000);
+    QScrollBar& bar = *viewer_.verticalScrollBar();
+    bar.setValue(bar.maximum() / 2);
+    const QTextCursor top = viewer_.cursorForPosition(QPoint(0, 0));
+    // Any layout counts as slow here; a long chapter's takes hundreds of milliseconds.
+    zoom_.setSlowLayoutMs(-1);
+    const auto lineHeight = [&] { return viewer_.cursorRect(top).height(); };
+    const QPoint centre = viewer_.viewport()->rect().center();
+    const auto notch = [&] {
+        QWheelEvent event(centre, viewer_.viewport()->mapToGlobal(centre), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(viewer_.viewport(), &event);
+    };
+    notch();
+    const int first = lineHeight();
+    notch();
+    QTest::keyClick(&viewer_, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NEAR(zoom_.factor(), 1.331, 0.001);
+    EXPECT_EQ(lineHeight(), first); // waiting for the event loop
+    QApplication::processEvents();
+    EXPECT_GE(lineHeight(), first * 1.15);
+    const QRect line = viewer_.cursorRect(top);
+    EXPECT_LE(std::abs(line.top()), line.height());
+    // Asked for by the program, a zoom is laid out at once.
+    zoom_.zoomBy(1);
+    EXPECT_GE(lineHeight(), first * 1.25);
+}
+
