@@ -48,7 +48,9 @@ QTextCharFormat comparable(QTextCharFormat format) {
 
 void appendBlocks(const QTextDocument& document, std::vector<ShownBlock>& blocks) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        ShownBlock shown{block.text(), block.blockFormat(), {}, {}};
+        ShownBlock shown;
+        shown.text = block.text();
+        shown.format = block.blockFormat();
         for (auto it = block.begin(); !it.atEnd(); ++it)
             shown.fragments.emplace_back(it.fragment().text(),
                                          comparable(it.fragment().charFormat()));
