@@ -455,10 +455,14 @@ TEST(Tables, ALongVerticalMergeIsMadeOfBoundedParts) {
     const int rows = 3 * DocumentBuilder::kRowsPerPiece + 3;
     const char* borders = R"(\clbrdrt\brdrs\brdrw10\clbrdrb\brdrs\brdrw10)";
     std::string rtf = "{\\rtf1 ";
-    for (int r = 0; r < rows; ++r)
+    for (int r = 0; r < rows; ++r) {
+        // Appended, not prefixed: GCC 12 sees a bogus overlap in "m" + std::to_string(r).
+        std::string text = "m";
+        text += std::to_string(r);
         rtf += row((r == 0 ? R"(\clvmgf)" : R"(\clvmrg)") + std::string(borders) +
                        R"(\cellx1500\cellx3000)",
-                   {"m" + std::to_string(r), "x"});
+                   {text, "x"});
+    }
     const auto document = build(rtf + "}");
     QString merged;
     std::vector<std::pair<double, double>> seams; // top and bottom border of each part
