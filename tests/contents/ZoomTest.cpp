@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QWheelEvent>
 #include <functional>
@@ -175,3 +176,96 @@ TEST_F(Zooming, StepsFasterThanTheLayoutAreLaidOutOnceAtTheLast) {
     EXPECT_GE(lineHeight(), first * 1.25);
 }
 
+
+namespace {
+
+// Qt's layout of a document never finishes past this height.
+constexpr double kQtLimit = 8'388'607;
+
+// A chapter of `paragraphs` paragraphs of twelve-point text, 1,000 letters each: at the largest
+// zoom it stands a few letters to a line in a narrow viewer, far past Qt's limit, while a wide
+// one holds it easily.
+QByteArray tallChapter(int paragraphs) {
+    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    for (int i = 0; i < paragraphs; ++i)
+        rtf += QByteArray("Words of a long chapter, ").repeated(40) + "\\par ";
+    return rtf + "}";
+}
+
+class TallChapter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        viewer_.resize(900, 300);
+        viewer_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer_));
+    }
+    // Laid out to the last block, which lays out everything above it.
+    double laidOutHeight() {
+        QTextDocument* shown = viewer_.document();
+        return shown->documentLayout()->blockBoundingRect(shown->lastBlock()).bottom();
+    }
+    // Within Qt's limit, and as near the safe height as the foresight allows: held below the
+    // largest zoom, the zoom leaves little of it unused.
+    void expectHeldNearTheLimit(const char* when) {
+        const double height = laidOutHeight();
+        EXPECT_LT(height, kQtLimit / 2) << when << ", zoom " << zoom_.factor();
+        if (zoom_.factor() < 4.0)
+            EXPECT_GT(height, contents::Zoom::kSafeHeight / 2) << when << ", zoom " << zoom_.factor();
+    }
+
+    contents::Viewer viewer_;
+    contents::Zoom zoom_{viewer_};
+};
+
+TEST_F(TallChapter, NarrowingAtTheLargestZoomHoldsTheHeightWithinQtsLimit) {
+    auto document = viewer_.newDocument();
+    rtf::load(tallChapter(300), *document);
+    viewer_.showDocument(std::move(document));
+    zoom_.zoomBy(100);
+    EXPECT_EQ(zoom_.factor(), 4.0); // it fits the wide viewer
+    double last = zoom_.factor();
+    for (const int width : {600, 300, 160, 110}) {
+        viewer_.resize(width, 300);
+        const std::string when = "narrowed to " + std::to_string(width);
+        expectHeldNearTheLimit(when.c_str());
+        EXPECT_LE(zoom_.factor(), last);
+        last = zoom_.factor();
+    }
+    EXPECT_LT(zoom_.factor(), 4.0);
+    // A step it has no room for is not taken; one back is.
+    QTest::keyClick(&viewer_, Qt::Key_Plus, Qt::ControlModifier);
+    expectHeldNearTheLimit("Ctrl++ in the narrowest");
+    EXPECT_EQ(zoom_.factor(), last);
+    QTest::keyClick(&viewer_, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(zoom_.factor(), last);
+}
+
+TEST_F(TallChapter, ZoomingInANarrowViewerStopsWhereTheChapterFits) {
+    viewer_.resize(110, 300);
+    auto document = viewer_.newDocument();
+    rtf::load(tallChapter(300), *document);
+    viewer_.showDocument(std::move(document));
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(&viewer_, Qt::Key_Plus, Qt::ControlModifier);
+    QApplication::processEvents();
+    expectHeldNearTheLimit("twenty Ctrl++");
+    EXPECT_LT(zoom_.factor(), 4.0);
+}
+
+TEST_F(TallChapter, AChapterComingInAtAHighZoomIsHeldAsItGrows) {
+    // Its first part fits the zoom; the whole does not.
+    viewer_.resize(110, 300);
+    zoom_.zoomBy(100);
+    auto document = viewer_.newDocument();
+    auto loading = std::make_unique<rtf::SlicedLoad>(tallChapter(300), *document, 4096);
+    viewer_.showLoading(std::move(document), std::move(loading));
+    EXPECT_EQ(zoom_.factor(), 4.0);
+    for (int turns = 0; viewer_.isLoading() && turns < 100'000; ++turns)
+        QApplication::processEvents();
+    ASSERT_FALSE(viewer_.isLoading());
+    QApplication::processEvents(); // the layout again at the zoom it was held at
+    expectHeldNearTheLimit("built");
+    EXPECT_LT(zoom_.factor(), 4.0);
+}
+
+} // namespace
