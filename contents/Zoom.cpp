@@ -29,7 +29,7 @@ constexpr double kMost = 4.0;
 // to wrapping at a word's end. Measured against Qt's layout of the book's longest chapter.
 constexpr double kLetterEm = 0.5;
 constexpr double kLineEm = 1.15;
-constexpr double kWrapLetters = 1.5;
+constexpr double kWrapLetters = 3;
 // Characters come into a chapter still being built between two looks at its height.
 constexpr int kUnforeseenCharacters = 4096;
 
@@ -43,6 +43,7 @@ struct BlockShape {
     double fixed = 0;    // a table cell's fixed width; 0: a share of the viewer's
     double share = 1;    // of the viewer's width
     double inset = 0;    // margins, indents and a cell's padding inside that width
+    double word = 0;     // a table cell's longest word, which its column is never narrower than
     int letters = 0;
     int table = -1;      // the table and cell it stands in, or -1
     int row = 0;
@@ -98,7 +99,9 @@ BlockShape shapeOf(const QTextBlock& block, const QTextDocument& document, doubl
     shape.line = std::max(shape.line, picture);
     shape.extra = std::max(0.0, format.topMargin()) + std::max(0.0, format.bottomMargin());
     shape.inset = std::max(0.0, format.leftMargin()) + std::max(0.0, format.rightMargin()) +
-                  std::abs(format.textIndent()) + format.indent() * document.indentWidth();
+                  format.indent() * document.indentWidth();
+    // A first line's indent takes room from that line alone.
+    shape.advance += std::abs(format.textIndent());
     if (auto* table = qobject_cast<QTextTable*>(document.frameAt(block.position()))) {
         const QTextTableCell cell = table->cellAt(block.position());
         const QTextTableFormat tableFormat = table->format();
@@ -113,10 +116,18 @@ BlockShape shapeOf(const QTextBlock& block, const QTextDocument& document, doubl
             allFixed = widths[c].type() == QTextLength::FixedLength;
             fixed += widths[c].rawValue();
         }
-        if (allFixed)
+        if (allFixed) {
             shape.fixed = fixed;
-        else
+        } else {
             shape.share = double(std::max(1, cell.columnSpan())) / std::max(1, table->columns());
+            const QString text = block.text();
+            qsizetype longest = 0, run = 0;
+            for (const QChar c : text) {
+                run = c.isSpace() ? 0 : run + 1;
+                longest = std::max(longest, run);
+            }
+            shape.word = longest * (shape.letters > 0 ? shape.advance / shape.letters : 0);
+        }
     }
     return shape;
 }
@@ -163,7 +174,8 @@ public:
             row = shape.row;
             column = shape.column;
             const double room =
-                (shape.fixed > 0 ? shape.fixed * factor : across * shape.share) -
+                (shape.fixed > 0 ? shape.fixed * factor
+                                 : std::max(across * shape.share, shape.word * factor)) -
                 shape.inset * factor;
             const double letter = shape.letter * factor;
             const double usable = std::max(letter, room - kWrapLetters * letter);
