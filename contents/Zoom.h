@@ -30,8 +30,8 @@ public:
     explicit Zoom(Viewer& viewer, QObject* parent = nullptr);
     ~Zoom() override;
 
-    // The zoom asked for last; after a key or a wheel notch the layout may follow it a turn of
-    // the event loop later.
+    // The zoom asked for last, or the largest the chapter has room for; after a key or a wheel
+    // notch the layout may follow it a turn of the event loop later.
     double factor() const { return factor_; }
     // Lay the chapter out at once.
     void zoomBy(int steps);
