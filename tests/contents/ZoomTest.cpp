@@ -209,8 +209,9 @@ protected:
     void expectHeldNearTheLimit(const char* when) {
         const double height = laidOutHeight();
         EXPECT_LT(height, kQtLimit / 2) << when << ", zoom " << zoom_.factor();
-        if (zoom_.factor() < 4.0)
+        if (zoom_.factor() < 4.0) {
             EXPECT_GT(height, contents::Zoom::kSafeHeight / 2) << when << ", zoom " << zoom_.factor();
+        }
     }
 
     contents::Viewer viewer_;
