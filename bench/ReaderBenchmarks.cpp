@@ -337,8 +337,10 @@ void insertParagraphsAlone(benchmark::State& state) {
     state.counters["runs_a_paragraph"] = oneRun ? 1 : 5;
 }
 
-void hostile(benchmark::State& state, const char* name) {
-    const std::string rtf = hostileDocument(name);
+// Reads, builds and lays out `rtf` at a page's width each iteration; checks that at least
+// `leastCharacters` of its text came through.
+void readBuildAndLayOut(benchmark::State& state, const std::string& rtf,
+                        qsizetype leastCharacters) {
     qsizetype characters = 0;
     for (auto _ : state) {
         QTextDocument document;
@@ -347,12 +349,16 @@ void hostile(benchmark::State& state, const char* name) {
         (void)document.documentLayout()->documentSize();
         characters = document.characterCount();
     }
-    if (characters < 4) {
+    if (characters < leastCharacters) {
         state.SkipWithError("the document lost its text");
         return;
     }
     state.counters["KB"] = static_cast<double>(rtf.size()) / 1024;
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
+}
+
+void hostile(benchmark::State& state, const char* name) {
+    readBuildAndLayOut(state, hostileDocument(name), 4);
 }
 
 } // namespace
@@ -419,19 +425,7 @@ std::string shapesDocument() {
 }
 
 void shapes(benchmark::State& state) {
-    const std::string rtf = shapesDocument();
-    qsizetype characters = 0;
-    for (auto _ : state) {
-        QTextDocument document;
-        rtf::load(QByteArrayView(rtf.data(), static_cast<qsizetype>(rtf.size())), document);
-        document.setTextWidth(794);
-        (void)document.documentLayout()->documentSize();
-        characters = document.characterCount();
-    }
-    if (characters < 1000 * 80)
-        state.SkipWithError("the document lost its text");
-    state.counters["KB"] = static_cast<double>(rtf.size()) / 1024;
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
+    readBuildAndLayOut(state, shapesDocument(), 1000 * 80);
 }
 
 } // namespace
