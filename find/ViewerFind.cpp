@@ -28,6 +28,10 @@ constexpr int kEntries = 31;
 // for how long at most before the event loop has its turn.
 constexpr qsizetype kBuildBytes = 256 * 1024;
 constexpr qint64 kSeekSliceNanoseconds = 40'000'000;
+// How often a query as typed with no match in what is built yet looks again: the chapter comes
+// in from the viewer's own slices meanwhile, and slices of a search's own beside them would
+// keep the window from painting for both.
+constexpr int kTypedLookMs = 30;
 // How long the chapter shown is made ready for a query at a time, ahead of the first keystroke:
 // short enough that a key or a repaint waiting behind it is not felt.
 constexpr qint64 kPrepareSliceMilliseconds = 3;
@@ -176,7 +180,7 @@ void ViewerFind::findIncremental(const QString& query, FindOptions options) {
                 // ... until the chapter, built on in slices as for a step, reaches a match.
                 seekingAsTyped_ = true;
                 seeking_ = static_cast<qsizetype>(shownStarts_.size());
-                seekTimer_.start();
+                seekTimer_.start(kTypedLookMs);
             }
         }
     }
@@ -481,7 +485,7 @@ void ViewerFind::goToEntry(int entry, bool first) {
     // The match is selected at the event loop's next turn: showing a chapter and laying out
     // its match are each long enough alone.
     seeking_ = first ? 0 : kLast;
-    seekTimer_.start();
+    seekTimer_.start(0);
     report();
 }
 
@@ -497,7 +501,7 @@ bool ViewerFind::seek(qsizetype match) {
                                               static_cast<qint64>(shownStarts_.size()) < known);
     if (more) {
         seeking_ = match;
-        seekTimer_.start();
+        seekTimer_.start(0);
         report();
         return true;
     }
@@ -517,7 +521,9 @@ void ViewerFind::seekSlice() {
     searchShown();
     // Slices of about the time a person does not notice, so the window goes on answering while
     // a long chapter is built up to the match.
-    while ((match == kLast || match >= static_cast<qsizetype>(shownStarts_.size())) &&
+    // A query as typed only looks at what the viewer has built since; a step builds on itself.
+    while (!seekingAsTyped_ &&
+           (match == kLast || match >= static_cast<qsizetype>(shownStarts_.size())) &&
            clock.nsecsElapsed() < kSeekSliceNanoseconds && buildMore())
         searchShown();
     seeking_ = kNotSeeking;
@@ -540,7 +546,7 @@ void ViewerFind::seekSlice() {
 void ViewerFind::seekTypedMatch(qsizetype match) {
     if (match >= static_cast<qsizetype>(shownStarts_.size()) && viewer_.isLoading()) {
         seeking_ = match;
-        seekTimer_.start();
+        seekTimer_.start(kTypedLookMs);
         return;
     }
     // Typing never leaves the chapter: with no match after the top, the first one, if any.
