@@ -1,6 +1,7 @@
 #include "chapter/ChapterModel.h"
 
 #include "rtf/Loader.h"
+#include "rtf/build/DocumentBuilder.h"
 
 #include <QTextDocument>
 #include <algorithm>
@@ -66,6 +67,39 @@ void ChapterModel::build(int segment, QTextDocument& document) const {
         rtf::loadNotes(bytes_, document);
     else
         rtf::loadSegment(bytes_, cuts_, index(segment), document);
+}
+
+std::vector<int> ChapterModel::build(int first, int last, QTextDocument& document) const {
+    first = static_cast<int>(index(first));
+    last = std::max(first, static_cast<int>(index(last)));
+    std::vector<int> starts;
+    if (!rtf_) {
+        build(first, document);
+        starts = {0, document.characterCount() - 1};
+        return starts;
+    }
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    for (int segment = first; segment <= last; ++segment) {
+        // A builder goes on at the document's end, in a paragraph of its own.
+        starts.push_back(document.isEmpty() ? 0 : document.characterCount());
+        try {
+            rtf::DocumentBuilder builder(document);
+            if (isNotes(segment))
+                rtf::readNotes(bytes_, builder);
+            else
+                rtf::readSegment(bytes_, cuts_, index(segment), builder);
+        } catch (const std::exception&) {
+            // Out of memory: the document keeps what was built by then.
+        }
+    }
+    starts.push_back(document.characterCount() - 1);
+    return starts;
+}
+
+int ChapterModel::segmentOfAnchor(const QString& name) const {
+    (void)name;
+    return -1;
 }
 
 std::vector<int> ChapterModel::builtSegments() const {

@@ -48,6 +48,11 @@ public:
 
     // Builds the segment into the document, replacing what it held.
     void build(int segment, QTextDocument& document) const;
+    // Builds segments first..last, in a row, into the document, replacing what it held; returns
+    // the document position where each of them starts, and the document's end.
+    std::vector<int> build(int first, int last, QTextDocument& document) const;
+    // The segment holding the text an anchor of that name marks; -1 when none is known.
+    int segmentOfAnchor(const QString& name) const;
     bool isBuilt(int segment) const { return built_[index(segment)]; }
     void setBuilt(int segment, bool built) { built_[index(segment)] = built; }
     std::vector<int> builtSegments() const;

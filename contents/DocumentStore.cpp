@@ -1,5 +1,6 @@
 #include "contents/DocumentStore.h"
 
+#include "chapter/ChapterModel.h"
 #include "contents/Viewer.h"
 #include "contents/WorkingFile.h"
 #include "platform/Exception.h"
@@ -28,6 +29,14 @@ void ExtractDocument(const platform::Environment& env, std::string_view document
 
 void LoadWorkingFile(const platform::Environment& env, Viewer& viewer) {
     const QByteArray bytes = platform::readFile(env, workingFile);
+    // A long chapter is shown a few segments at a time; one that is not cut is built whole.
+    if (rtf::isRtf(bytes)) {
+        auto chapter = std::make_shared<chapter::ChapterModel>(bytes);
+        if (chapter->count() > 1) {
+            viewer.showChapter(std::move(chapter));
+            return;
+        }
+    }
     // The start is built aside and swapped in whole, so a failure leaves the shown chapter as it
     // was. The rest of a long chapter is built while its first screen is already shown.
     std::unique_ptr<QTextDocument> document = viewer.newDocument();

@@ -13,6 +13,9 @@ struct TopLine {
     // How far the line's top is above the view's top edge, in heights of the line: a picture
     // taller than the view is kept at the same part of it.
     double into = 0;
+    // A chapter shown in segments: the segment whose own document `position` is in. Zero for a
+    // document shown whole.
+    int segment = 0;
 
     friend bool operator==(const TopLine&, const TopLine&) = default;
 };

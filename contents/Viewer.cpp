@@ -15,12 +15,16 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace karnowex::contents {
@@ -38,6 +42,16 @@ constexpr qint64 kMostBuildNanoseconds = 4'000'000;
 constexpr qint64 kLeastBuildNanoseconds = 500'000;
 // How often the clock is looked at while building.
 constexpr qsizetype kSliceBytes = 16 * 1024;
+
+// A chapter shown in segments: the window reaches this many screens beyond the view either way,
+// and moves once the view comes within kEdgeScreens of its edge, so keys, the wheel and paging
+// never find the end of what is built.
+constexpr double kAheadScreens = 2;
+constexpr double kEdgeScreens = 0.75;
+// ... and holds this many segments at most, nor more height than Qt's layout can hold (its limit
+// is 8,388,607 pixels) with room to spare, whatever the width and the zoom.
+constexpr int kMostWindowSegments = 4;
+constexpr double kMostWindowHeight = 3'000'000;
 
 bool isModifierKey(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
@@ -73,6 +87,32 @@ Viewer::Viewer(QWidget* parent) : QTextEdit(parent) {
     });
     // The bar dragged or clicked, or the wheel turned: the reader has gone elsewhere.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &Viewer::cancelPending);
+
+    // A chapter in segments: the view moves within the window, the chapter's bar follows it, and
+    // the window follows the view.
+    chapterBar_ = new QScrollBar(Qt::Vertical, this);
+    chapterBar_->setObjectName(QStringLiteral("ChapterBar"));
+    chapterBar_->hide();
+    connect(chapterBar_, &QScrollBar::valueChanged, this, &Viewer::chapterBarMoved);
+    connect(chapterBar_, &QScrollBar::actionTriggered, this, &Viewer::cancelPending);
+    aheadTimer_.setSingleShot(true);
+    aheadTimer_.setInterval(0);
+    connect(&aheadTimer_, &QTimer::timeout, this, &Viewer::keepWindowAhead);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!window_ || moving_)
+            return;
+        syncChapterBar();
+        // After the event that scrolled: the text control may still hold the document.
+        aheadTimer_.start();
+    });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (!window_ || moving_)
+            return;
+        measureWindow();
+        syncChapterBar();
+        aheadTimer_.start();
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &Viewer::followCaret);
     clearDocument();
 }
 
@@ -95,6 +135,40 @@ void Viewer::showDocument(std::unique_ptr<QTextDocument> document) {
     cancelPending();
     topLine_.reset();
     setExtraSelections({});
+    window_.reset();
+    notes_.reset();
+    swapIn(std::move(document));
+    // After the swap: the bars' change lays out the new document, not the old one.
+    setWindowed(false);
+    updateScrollBarEnabled();
+    emit documentShown();
+}
+
+void Viewer::showChapter(std::shared_ptr<chapter::ChapterModel> chapter) {
+    emit replacing();
+    stopLoading();
+    cancelPending();
+    topLine_.reset();
+    setExtraSelections({});
+    notes_.reset();
+    auto window = std::make_unique<ChapterWindow>(std::move(chapter));
+    caret_ = anchor_ = chapter::Position{};
+    anchorOutside_ = false;
+    std::unique_ptr<QTextDocument> document = newDocument();
+    window_ = std::move(window);
+    const auto [first, last] = windowAround(0, viewport()->height());
+    window_->build(first, last, *document);
+    moving_ = true;
+    swapIn(std::move(document));
+    setWindowed(true);
+    moving_ = false;
+    updateScrollBarEnabled();
+    emit documentShown();
+    measureWindow();
+    syncChapterBar();
+}
+
+void Viewer::swapIn(std::unique_ptr<QTextDocument> document) {
     // Only documents of our own are handed on; the control frees its first, empty one itself.
     QTextDocument* old = this->document();
     const bool ours = old && old->parent() == this;
@@ -106,8 +180,6 @@ void Viewer::showDocument(std::unique_ptr<QTextDocument> document) {
         old->setParent(nullptr);
         disposeInBackground(std::unique_ptr<QTextDocument>(old));
     }
-    updateScrollBarEnabled();
-    emit documentShown();
 }
 
 void Viewer::showLoading(std::unique_ptr<QTextDocument> document,
@@ -189,11 +261,22 @@ void Viewer::loadSlice() {
 
 TopLine Viewer::topLine() const {
     if (!topLine_)
-        topLine_ = topLineOf(*this);
+        topLine_ = inChapter(topLineOf(*this));
     return *topLine_;
 }
 
 void Viewer::showTopLine(const TopLine& line) {
+    if (window_) {
+        cancelPending();
+        if (window_->holds(line.segment)) {
+            putBack(line);
+        } else {
+            const double top = window_->model().top(line.segment);
+            const auto [first, last] = windowAround(top, top + viewport()->height());
+            moveWindow(std::min(first, line.segment), std::max(last, line.segment), line);
+        }
+        return;
+    }
     pending_ = Pending::Line;
     pendingLine_ = line;
     settlePending();
@@ -206,12 +289,18 @@ void Viewer::keepTopLine(const std::function<void()>& relayout) {
 }
 
 void Viewer::putBack(const TopLine& line) {
+    const TopLine inView = inDocument(line);
     restoring_ = true;
-    layOutScreenBelow(line.position);
-    scrollToTopLine(*this, line);
+    layOutScreenBelow(inView.position);
+    scrollToTopLine(*this, inView);
     restoring_ = false;
     // Kept as asked for, where the scroll bar's range held the view short of it.
     topLine_ = line;
+    if (window_ && !moving_) {
+        measureWindow();
+        syncChapterBar();
+        aheadTimer_.start();
+    }
 }
 
 void Viewer::layOutScreenBelow(int position) {
@@ -303,6 +392,8 @@ void Viewer::keyPressEvent(QKeyEvent* event) {
     }
     if (toStart || toEnd)
         emit jumping();
+    if (window_ && (toStart || toEnd))
+        jumpWindow(toEnd);
     if (paging)
         caretIntoView(selectingPage);
     const int across = horizontalScrollBar()->value();
@@ -312,6 +403,12 @@ void Viewer::keyPressEvent(QKeyEvent* event) {
     // The chapter's very top, its margin included, rather than just its first line in view.
     if (toStart)
         verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    if (window_ && event->matches(QKeySequence::SelectAll)) {
+        // All of the chapter, of which the document holds the window.
+        anchor_ = {};
+        caret_ = {window_->model().count() - 1, std::numeric_limits<int>::max()};
+        anchorOutside_ = !window_->holdsStart();
+    }
     // The end of what is built so far now, and the chapter's own last line once it is built.
     if (toEnd && isLoading()) {
         pending_ = Pending::End;
@@ -367,12 +464,18 @@ void Viewer::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool Viewer::viewportEvent(QEvent* event) {
+    // The horizontal bar's coming or going changes the viewport's height alone.
+    if (event->type() == QEvent::Resize)
+        placeChapterBar();
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QString link = linkAt(help->pos());
         // Where a link goes is shown before it is followed; a mark within the chapter needs no
         // address, and a footnote's mark shows its note.
-        const QString note = noteText(*document(), link);
+        QString note = noteText(*document(), link);
+        if (note.isEmpty() && window_ && window_->model().isNotes(window_->model().count() - 1) &&
+            link.startsWith(QStringLiteral("#footnote-")))
+            note = noteText(notes(), link);
         if (!link.isEmpty() && !link.startsWith(QLatin1Char('#')))
             QToolTip::showText(help->globalPos(), link, viewport());
         else if (!note.isEmpty())
@@ -390,9 +493,12 @@ void Viewer::resizeEvent(QResizeEvent* event) {
     // A new width wraps the lines again; a new height (the window's, or the horizontal bar's
     // coming or going) changes what fits. The first line shown stays first either way.
     keepTopLine([&] { QTextEdit::resizeEvent(event); });
+    placeChapterBar();
 }
 
 QMimeData* Viewer::createMimeDataFromSelection() const {
+    if (window_ && (anchorOutside_ || !window_->holds(caret_.segment)))
+        return copyBeyondWindow();
     return new CopiedText(QTextEdit::createMimeDataFromSelection());
 }
 
@@ -428,6 +534,22 @@ void Viewer::followLink(const QString& href) {
 }
 
 bool Viewer::goToAnchor(const QString& name) {
+    if (window_) {
+        int position = anchorPosition(*document(), name);
+        const int segment = position >= 0 ? -1 : window_->model().segmentOfAnchor(name);
+        if (position < 0 && segment < 0)
+            return false;
+        cancelPending();
+        emit jumping();
+        if (position < 0) {
+            bringIn(segment);
+            position = anchorPosition(*document(), name, window_->segmentStart(segment));
+            if (position < 0)
+                return false;
+        }
+        showAnchor(name, position);
+        return true;
+    }
     const int position = anchorPosition(*document(), name);
     if (position < 0 && !isLoading())
         return false;
@@ -460,6 +582,248 @@ void Viewer::showAnchor(const QString& name, int position) {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + cursorRect(cursor).top() -
                   static_cast<int>(document()->documentMargin()));
+}
+
+QScrollBar* Viewer::chapterBar() const {
+    return window_ ? chapterBar_ : verticalScrollBar();
+}
+
+void Viewer::setWindowed(bool windowed) {
+    if (chapterBar_->isHidden() != windowed)
+        return;
+    // The chapter's bar stands where the text control's own stood, as wide, so the text wraps
+    // at the same width either way.
+    const int width = verticalScrollBar()->sizeHint().width();
+    setVerticalScrollBarPolicy(windowed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    setViewportMargins(0, 0, windowed ? width : 0, 0);
+    chapterBar_->setVisible(windowed);
+    placeChapterBar();
+}
+
+void Viewer::placeChapterBar() {
+    if (chapterBar_->isHidden())
+        return;
+    const QRect area = viewport()->geometry();
+    chapterBar_->setGeometry(area.right() + 1, area.top(), verticalScrollBar()->sizeHint().width(),
+                             area.height());
+}
+
+double Viewer::chapterY(double documentY) const {
+    if (!window_)
+        return documentY;
+    // The window's first segment starts below the document's top margin, where a chapter's
+    // first one starts at the top.
+    double origin = 0;
+    if (!window_->holdsStart()) {
+        origin = laidOutTop(*document(), window_->segmentStart(window_->first()));
+        if (origin < 0)
+            origin = document()->documentMargin();
+    }
+    return window_->above() + documentY - origin;
+}
+
+double Viewer::documentY(double y) const {
+    return y - chapterY(0);
+}
+
+void Viewer::syncChapterBar() {
+    if (!window_)
+        return;
+    const QScrollBar* inner = verticalScrollBar();
+    const int page = viewport()->height();
+    const double laidOut = document()->documentLayout()->documentSize().height();
+    const double total = std::max(window_->model().totalHeight(),
+                                  chapterY(laidOut) + (window_->holdsEnd() ? 0 : 1));
+    const int most = std::max(0, static_cast<int>(std::lround(total)) - page);
+    syncing_ = true;
+    chapterBar_->setRange(0, most);
+    chapterBar_->setPageStep(page);
+    chapterBar_->setSingleStep(inner->singleStep());
+    chapterBar_->setValue(static_cast<int>(std::lround(chapterY(inner->value()))));
+    chapterBar_->setEnabled(most > 0);
+    syncing_ = false;
+}
+
+void Viewer::chapterBarMoved(int value) {
+    if (syncing_ || !window_ || moving_)
+        return;
+    const int page = viewport()->height();
+    const double y = documentY(value);
+    const double laidOut = document()->documentLayout()->documentSize().height();
+    const bool topInside = y >= 0 || window_->holdsStart();
+    const bool bottomInside = y + page <= laidOut || window_->holdsEnd();
+    if (topInside && bottomInside) {
+        verticalScrollBar()->setValue(static_cast<int>(std::lround(y)));
+        return;
+    }
+    // Elsewhere in the chapter: the window moves there, with the place the bar stands for at the
+    // top.
+    const auto [segment, into] = window_->model().segmentAt(value);
+    const auto [first, last] = windowAround(value, value + page);
+    TopLine line;
+    line.segment = segment;
+    moveWindow(std::min(first, segment), std::max(last, segment), line);
+    const double top = segment == 0 ? 0 : laidOutTop(*document(), window_->segmentStart(segment));
+    restoring_ = true;
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(std::max(0.0, top) + into)));
+    restoring_ = false;
+    topLine_.reset();
+    syncChapterBar();
+}
+
+void Viewer::measureWindow() {
+    if (window_)
+        window_->measure(*document(), viewport()->width());
+}
+
+std::pair<int, int> Viewer::windowAround(double top, double bottom) const {
+    const chapter::ChapterModel& model = window_->model();
+    const double reach = kAheadScreens * viewport()->height();
+    const int shownFirst = model.segmentAt(top).first;
+    const int shownLast = std::max(shownFirst, model.segmentAt(bottom).first);
+    int first = model.segmentAt(top - reach).first;
+    int last = model.segmentAt(bottom + reach).first;
+    const auto height = [&] {
+        double sum = 0;
+        for (int segment = first; segment <= last; ++segment)
+            sum += model.height(segment);
+        return sum;
+    };
+    // What is shown stays; the segments furthest from it go first.
+    while ((last - first + 1 > kMostWindowSegments || height() > kMostWindowHeight) &&
+           (first < shownFirst || last > shownLast)) {
+        if (last > shownLast && (last - shownLast >= shownFirst - first))
+            --last;
+        else
+            ++first;
+    }
+    return {first, last};
+}
+
+void Viewer::keepWindowAhead() {
+    if (!window_ || moving_)
+        return;
+    const int page = viewport()->height();
+    const double top = verticalScrollBar()->value();
+    const double bottom = top + page;
+    QTextDocument* shown = document();
+    // Qt lays out lazily: the end of the document is known once its last paragraph is laid out.
+    const bool endLaidOut = shown->lastBlock().layout() && shown->lastBlock().layout()->lineCount() > 0;
+    const double laidOut = shown->documentLayout()->documentSize().height();
+    const bool nearTop = !window_->holdsStart() && top < kEdgeScreens * page;
+    const bool nearEnd = !window_->holdsEnd() && endLaidOut && laidOut - bottom < kEdgeScreens * page;
+    if (!nearTop && !nearEnd)
+        return;
+    const double chapterTop = chapterY(top);
+    const auto [first, last] = windowAround(chapterTop, chapterTop + page);
+    if (first == window_->first() && last == window_->last())
+        return;
+    moveWindow(first, last, topLine());
+}
+
+void Viewer::bringIn(int segment) {
+    if (!window_ || window_->holds(segment))
+        return;
+    const double top = window_->model().top(segment);
+    const auto [first, last] = windowAround(top, top + viewport()->height());
+    TopLine line;
+    line.segment = segment;
+    moveWindow(std::min(first, segment), std::max(last, segment), line);
+}
+
+void Viewer::jumpWindow(bool toEnd) {
+    const chapter::ChapterModel& model = window_->model();
+    const int segment = toEnd ? model.count() - 1 : 0;
+    if (window_->holds(segment))
+        return;
+    const double total = model.totalHeight();
+    const auto [first, last] = toEnd ? windowAround(total - viewport()->height(), total)
+                                     : windowAround(0, viewport()->height());
+    TopLine line;
+    line.segment = segment;
+    moveWindow(std::min(first, segment), std::max(last, segment), line);
+}
+
+void Viewer::moveWindow(int first, int last, const TopLine& line) {
+    moving_ = true;
+    // The new document is laid out as the old one was, at the same zoom.
+    std::unique_ptr<QTextDocument> built = newDocument();
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    built->documentLayout()->setPaintDevice(layout->paintDevice());
+    if (auto* pictures = qobject_cast<rtf::PictureDocument*>(document()))
+        if (auto* next = qobject_cast<rtf::PictureDocument*>(built.get()))
+            next->setPictureScale(pictures->pictureScale());
+    const int across = horizontalScrollBar()->value();
+    window_->build(first, last, *built);
+    swapIn(std::move(built));
+    // The caret and the selection where they were; an end the window no longer holds is held at
+    // its edge, and kept.
+    anchorOutside_ = !window_->holds(anchor_.segment);
+    QTextCursor cursor(document());
+    cursor.setPosition(window_->documentPosition(anchor_));
+    cursor.setPosition(window_->documentPosition(caret_), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    emit windowMoved();
+    putBack(line);
+    horizontalScrollBar()->setValue(across);
+    moving_ = false;
+    measureWindow();
+    syncChapterBar();
+}
+
+void Viewer::followCaret() {
+    if (!window_ || moving_)
+        return;
+    const QTextCursor cursor = textCursor();
+    caret_ = window_->chapterPosition(cursor.position());
+    // A selection started anew, or none: the anchor is in the window again.
+    if (!cursor.hasSelection() || !anchorOutside_ ||
+        cursor.anchor() != window_->documentPosition(anchor_)) {
+        anchor_ = window_->chapterPosition(cursor.anchor());
+        anchorOutside_ = false;
+    }
+}
+
+TopLine Viewer::inDocument(const TopLine& line) const {
+    if (!window_)
+        return line;
+    return {window_->documentPosition({line.segment, line.position}), line.into, 0};
+}
+
+TopLine Viewer::inChapter(const TopLine& line) const {
+    if (!window_)
+        return line;
+    const chapter::Position at = window_->chapterPosition(line.position);
+    return {at.offset, line.into, at.segment};
+}
+
+const QTextDocument& Viewer::notes() {
+    if (!notes_) {
+        notes_ = std::make_unique<QTextDocument>();
+        const chapter::ChapterModel& model = window_->model();
+        model.build(model.count() - 1, *notes_);
+    }
+    return *notes_;
+}
+
+QMimeData* Viewer::copyBeyondWindow() const {
+    // Built apart, never laid out: a copy needs the text and its formats only.
+    const chapter::Position from = std::min(anchor_, caret_);
+    const chapter::Position to = std::max(anchor_, caret_);
+    QTextDocument part;
+    const std::vector<int> starts = window_->model().build(from.segment, to.segment, part);
+    const auto at = [&](const chapter::Position& position) {
+        const size_t i = static_cast<size_t>(position.segment - from.segment);
+        return std::clamp(starts[i] + position.offset, starts[i], starts[i + 1]);
+    };
+    QTextCursor selection(&part);
+    selection.setPosition(at(from));
+    selection.setPosition(at(to), QTextCursor::KeepAnchor);
+    auto* data = new QMimeData;
+    const QTextDocumentFragment fragment(selection);
+    data->setHtml(fragment.toHtml());
+    data->setText(fragment.toPlainText());
+    return new CopiedText(data);
 }
 
 } // namespace karnowex::contents

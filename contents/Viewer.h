@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contents/ChapterWindow.h"
 #include "contents/TopLine.h"
 
 #include <QTextEdit>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class QMenu;
+class QScrollBar;
 class QTextDocument;
 
 namespace karnowex::rtf {
@@ -38,6 +40,18 @@ public:
     // chapter.
     void showLoading(std::unique_ptr<QTextDocument> document,
                      std::unique_ptr<rtf::SlicedLoad> loading);
+
+    // Shows a chapter cut in segments: only the few of them around what is shown are built and
+    // laid out, in one document (the window), and a scroll bar of its own spans the chapter.
+    void showChapter(std::shared_ptr<chapter::ChapterModel> chapter);
+    // The window of a chapter shown in segments; null while a document is shown whole.
+    const ChapterWindow* chapterWindow() const { return window_.get(); }
+    // Moves the window so that it holds `segment`, keeping what is shown where the window still
+    // holds it. Document positions change with the window (see windowMoved).
+    void bringIn(int segment);
+    // The scroll bar the reader sees: the text control's own for a document shown whole, the
+    // chapter's for one shown in segments.
+    QScrollBar* chapterBar() const;
 
     // Shows nothing.
     void clearDocument();
@@ -71,6 +85,9 @@ signals:
     void replacing();
     // Another document is shown; the one before may be gone.
     void documentShown();
+    // The window of a chapter shown in segments has moved: another document holds it, and
+    // positions in it are not those of the one before.
+    void windowMoved();
     // The chapter being built from the event loop is complete.
     void loaded();
     // A link to a web or mail address was clicked.
@@ -113,6 +130,50 @@ private:
     void followLink(const QString& href);
     // Puts the caret on the mark found at `position` and scrolls it into view.
     void showAnchor(const QString& name, int position);
+
+    // Hands `document` to the text control in place of the one shown; the old one is freed away
+    // from the UI thread.
+    void swapIn(std::unique_ptr<QTextDocument> document);
+    // A chapter shown in segments, and its scroll bar, or a document shown whole.
+    void setWindowed(bool windowed);
+    void placeChapterBar();
+    // The chapter's bar shows where the window's view is in the chapter.
+    void syncChapterBar();
+    void chapterBarMoved(int value);
+    // Heights of segments laid out since last time; the chapter's bar follows.
+    void measureWindow();
+    // The window holds the screens around the view, and moves before the view reaches its edge.
+    void keepWindowAhead();
+    // Builds segments first..last as the window and shows `line` at the top.
+    void moveWindow(int first, int last, const TopLine& line);
+    // The window for a view of the chapter from `top` to `bottom` (chapter heights).
+    std::pair<int, int> windowAround(double top, double bottom) const;
+    // A chapter line put into the window's document terms, and back.
+    TopLine inDocument(const TopLine& line) const;
+    TopLine inChapter(const TopLine& line) const;
+    // The view's top, as a height from the chapter's top.
+    double chapterY(double documentY) const;
+    double documentY(double chapterY) const;
+
+    // Ctrl+Home or Ctrl+End: the window moves to the chapter's start or end first.
+    void jumpWindow(bool toEnd);
+    // Keeps the caret and the selection's anchor as chapter positions, which a window that no
+    // longer holds them keeps too.
+    void followCaret();
+    // The chapter's notes, for the tool tip of a mark whose note is outside the window.
+    const QTextDocument& notes();
+    // The selection as text to copy, built apart when it reaches outside the window.
+    QMimeData* copyBeyondWindow() const;
+
+    std::unique_ptr<ChapterWindow> window_;
+    std::unique_ptr<QTextDocument> notes_;
+    chapter::Position caret_, anchor_;
+    bool anchorOutside_ = false; // the window does not hold anchor_: the document's selection
+                                 // starts at the window's edge instead
+    QScrollBar* chapterBar_ = nullptr;
+    bool syncing_ = false;   // the chapter's bar is set from the view, not moved by the reader
+    bool moving_ = false;    // the window is being moved
+    QTimer aheadTimer_;
 
     std::unique_ptr<rtf::SlicedLoad> loading_;
     QTimer loadTimer_;

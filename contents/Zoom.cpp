@@ -262,6 +262,14 @@ Zoom::Zoom(Viewer& viewer, QObject* parent)
                 });
         apply();
     });
+    // The window of a chapter in segments moves into a document laid out at the zoom already.
+    connect(&viewer_, &Viewer::windowMoved, this, [this] {
+        foresight_->forget();
+        addedUnforeseen_ = 0;
+        disconnect(growing_);
+        zoomed_ = viewer_.document();
+        laidOutAt_ = factor_;
+    });
     const auto key = [this](QKeySequence keys, auto action) {
         auto* shortcut = new QShortcut(keys, viewer_.window());
         shortcut->setContext(Qt::WindowShortcut);

@@ -27,9 +27,9 @@ std::span<const std::byte> bytesOf(std::string_view text) {
 }
 
 // Not RTF, so both the plain reader and the RTF reader show it as it stands.
-const std::string chapter = "Chapter six\nwith a second line \xC0\xC1\xC2";
+const std::string chapterSix = "Chapter six\nwith a second line \xC0\xC1\xC2";
 const platform::Resource table[] = {
-    {"DOC_6", "FILE", bytesOf(chapter)},
+    {"DOC_6", "FILE", bytesOf(chapterSix)},
     {"DOC_7", "OTHER", bytesOf("of another type")},
 };
 
@@ -70,7 +70,7 @@ protected:
 TEST_F(DocumentStore, ExtractWritesTheResourceByteForByteOverAnyEarlierFile) {
     std::ofstream(workingFile(), std::ios::binary) << std::string(100000, 'x');
     ExtractDocument(env_, "DOC_6");
-    EXPECT_EQ(workingFileBytes(), chapter);
+    EXPECT_EQ(workingFileBytes(), chapterSix);
 }
 
 TEST_F(DocumentStore, LoadShowsTheWorkingFileAndReplacesWhatWasShown) {
@@ -86,7 +86,7 @@ TEST_F(DocumentStore, ClearEmptiesTheViewerAndKeepsTheWorkingFile) {
     LoadWorkingFile(env_, viewer_);
     ClearViewer(viewer_);
     EXPECT_TRUE(viewer_.document()->isEmpty());
-    EXPECT_EQ(workingFileBytes(), chapter);
+    EXPECT_EQ(workingFileBytes(), chapterSix);
 }
 
 TEST_F(DocumentStore, EveryFailureHasItsMessageAndLeavesTheViewerAlone) {
@@ -115,7 +115,7 @@ TEST_F(DocumentStore, AWriteThatStopsShortLeavesNoWorkingFile) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(workingFile())));
     // The next extraction starts afresh.
     ExtractDocument(env_, "DOC_6");
-    EXPECT_EQ(workingFileBytes(), chapter);
+    EXPECT_EQ(workingFileBytes(), chapterSix);
 }
 #endif
 
