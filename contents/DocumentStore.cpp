@@ -29,10 +29,10 @@ void ExtractDocument(const platform::Environment& env, std::string_view document
 
 void LoadWorkingFile(const platform::Environment& env, Viewer& viewer) {
     const QByteArray bytes = platform::readFile(env, workingFile);
-    // A long chapter is shown a few segments at a time; one that is not cut is built whole.
+    // A long chapter is shown a few segments at a time; one that a window holds is built whole.
     if (rtf::isRtf(bytes)) {
         auto chapter = std::make_shared<chapter::ChapterModel>(bytes);
-        if (chapter->count() > 1) {
+        if (chapter->count() > Viewer::kMostWindowSegments) {
             viewer.showChapter(std::move(chapter));
             return;
         }

@@ -48,9 +48,8 @@ constexpr qsizetype kSliceBytes = 16 * 1024;
 // never find the end of what is built.
 constexpr double kAheadScreens = 2;
 constexpr double kEdgeScreens = 0.75;
-// ... and holds this many segments at most, nor more height than Qt's layout can hold (its limit
-// is 8,388,607 pixels) with room to spare, whatever the width and the zoom.
-constexpr int kMostWindowSegments = 4;
+// ... and holds no more height than Qt's layout can hold (its limit is 8,388,607 pixels) with
+// room to spare, whatever the width and the zoom.
 constexpr double kMostWindowHeight = 3'000'000;
 
 bool isModifierKey(int key) {

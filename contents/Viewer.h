@@ -41,6 +41,8 @@ public:
     void showLoading(std::unique_ptr<QTextDocument> document,
                      std::unique_ptr<rtf::SlicedLoad> loading);
 
+    // A window holds this many segments at most; a chapter of no more is shown whole.
+    static constexpr int kMostWindowSegments = 4;
     // Shows a chapter cut in segments: only the few of them around what is shown are built and
     // laid out, in one document (the window), and a scroll bar of its own spans the chapter.
     void showChapter(std::shared_ptr<chapter::ChapterModel> chapter);

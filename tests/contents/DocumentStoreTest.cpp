@@ -133,10 +133,11 @@ TEST_F(DocumentStore, EachLoadShowsAFreshDocumentAndFreesTheOldOne) {
 
 namespace {
 
-// A chapter long enough that its first screen is shown before the rest is read.
-std::string longChapter(const std::string& last) {
+// A chapter long enough that its first screen is shown before the rest is read, and that a
+// window of segments still holds whole.
+std::string longChapter(const std::string& last, int paragraphs = 8000) {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Times;}}\\f0 ";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < paragraphs; ++i)
         rtf += "\\'f1\\'f2\\'f0\\'ee\\'ea\\'e0 " + std::to_string(i) + "\\par\n";
     return rtf + last + "}";
 }
@@ -168,6 +169,24 @@ TEST_F(DocumentStore, ALongChapterShowsItsStartAtOnceAndTheRestFromTheEventLoop)
     viewer_.finishLoading();
     EXPECT_FALSE(viewer_.isLoading());
     EXPECT_EQ(viewer_.document()->toPlainText(), wholeText(rtf));
+}
+
+TEST_F(DocumentStore, AChapterLongerThanAWindowIsShownInSegmentsFromItsStartOrItsEnd) {
+    const std::string rtf = longChapter("the end", 60000);
+    show(rtf);
+    ASSERT_TRUE(viewer_.chapterWindow());
+    EXPECT_FALSE(viewer_.isLoading());
+    EXPECT_GT(viewer_.chapterWindow()->model().count(), Viewer::kMostWindowSegments);
+    const QString start = viewer_.document()->toPlainText();
+    EXPECT_TRUE(start.startsWith(QString::fromUtf8("строка 0\nстрока 1\n")));
+    EXPECT_FALSE(start.contains("the end"));
+    EXPECT_LT(start.size(), wholeText(rtf).size() / 2);
+
+    viewer_.setFocus();
+    QTest::keyClick(&viewer_, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(viewer_.document()->toPlainText().endsWith(QString::fromUtf8("строка 59999\nthe end")));
+    QTest::keyClick(&viewer_, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(viewer_.document()->toPlainText().startsWith(start.left(100)));
 }
 
 TEST_F(DocumentStore, ANewChoiceWhileAChapterLoadsGivesThatLoadingUp) {

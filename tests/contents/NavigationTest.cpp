@@ -82,6 +82,19 @@ protected:
     // The line shown first, as its text.
     QString topText() { return viewer_.cursorForPosition(QPoint(0, 1)).block().text(); }
     void scrollTo(int line) {
+        // A chapter shown in segments: the window is moved to the segment holding the line.
+        if (const ChapterWindow* window = viewer_.chapterWindow()) {
+            const QString ending = QStringLiteral(" line %1").arg(line);
+            for (int segment = 0; segment < window->model().count(); ++segment) {
+                viewer_.bringIn(segment);
+                for (QTextBlock b = viewer_.document()->begin(); b.isValid(); b = b.next())
+                    if (b.text().endsWith(ending)) {
+                        line = b.blockNumber();
+                        segment = window->model().count();
+                        break;
+                    }
+            }
+        }
         QTextCursor cursor(viewer_.document()->findBlockByNumber(line));
         QScrollBar& bar = *viewer_.verticalScrollBar();
         bar.setValue(bar.value() + viewer_.cursorRect(cursor).top());
@@ -149,7 +162,7 @@ TEST_F(NavigationTest, TheMouseButtonsGoBackAndForwardWithoutChoosingUnderThePoi
     EXPECT_EQ(chosen(), 1); // one button press, one step
 }
 
-TEST_F(NavigationTest, AHeadingIsAPlaceAndALongChapterIsBuiltUpToTheLine) {
+TEST_F(NavigationTest, AHeadingIsAPlaceAndALongChapterShowsTheLineAgain) {
     choose(3);
     waitUntilBuilt();
     scrollTo(30000);
@@ -163,7 +176,7 @@ TEST_F(NavigationTest, AHeadingIsAPlaceAndALongChapterIsBuiltUpToTheLine) {
     back();
     EXPECT_EQ(chosen(), 3);
     EXPECT_TRUE(workingFile() == doc3);
-    ASSERT_TRUE(viewer_.isLoading()); // shown at once, the line once it is built
-    waitUntilBuilt();
+    // Shown in segments: the line's at once.
+    ASSERT_TRUE(viewer_.chapterWindow());
     EXPECT_EQ(topText(), QStringLiteral("DOC_3 line 30000"));
 }
