@@ -62,7 +62,8 @@ int ChapterWindow::documentPosition(const chapter::Position& position) const {
     if (position.segment > last_)
         return starts_.back();
     const int start = segmentStart(position.segment);
-    return std::clamp(start + position.offset, start, segmentEnd(position.segment));
+    return static_cast<int>(std::clamp<qint64>(qint64{start} + position.offset, start,
+                                               segmentEnd(position.segment)));
 }
 
 chapter::Position ChapterWindow::chapterPosition(int documentPosition) const {

@@ -630,15 +630,22 @@ void Viewer::syncChapterBar() {
         return;
     const QScrollBar* inner = verticalScrollBar();
     const int page = viewport()->height();
-    const double laidOut = document()->documentLayout()->documentSize().height();
-    const double total = std::max(window_->model().totalHeight(),
-                                  chapterY(laidOut) + (window_->holdsEnd() ? 0 : 1));
+    const QTextDocument& shown = *document();
+    const double laidOut = shown.documentLayout()->documentSize().height();
+    // The chapter ends where a window holding its end ends, once that is laid out.
+    const QTextBlock last = shown.lastBlock();
+    const bool endLaidOut =
+        window_->holdsEnd() && last.layout() && last.layout()->lineCount() > 0;
+    const double total =
+        endLaidOut ? chapterY(laidOut) : std::max(window_->model().totalHeight(), chapterY(laidOut));
     const int most = std::max(0, static_cast<int>(std::lround(total)) - page);
     syncing_ = true;
     chapterBar_->setRange(0, most);
     chapterBar_->setPageStep(page);
     chapterBar_->setSingleStep(inner->singleStep());
-    chapterBar_->setValue(static_cast<int>(std::lround(chapterY(inner->value()))));
+    // The thumb stays under the mouse while it is dragged.
+    if (!chapterBar_->isSliderDown())
+        chapterBar_->setValue(static_cast<int>(std::lround(chapterY(inner->value()))));
     chapterBar_->setEnabled(most > 0);
     syncing_ = false;
 }
@@ -813,7 +820,8 @@ QMimeData* Viewer::copyBeyondWindow() const {
     const std::vector<int> starts = window_->model().build(from.segment, to.segment, part);
     const auto at = [&](const chapter::Position& position) {
         const size_t i = static_cast<size_t>(position.segment - from.segment);
-        return std::clamp(starts[i] + position.offset, starts[i], starts[i + 1]);
+        return static_cast<int>(std::clamp<qint64>(qint64{starts[i]} + position.offset, starts[i],
+                                                   starts[i + 1]));
     };
     QTextCursor selection(&part);
     selection.setPosition(at(from));
