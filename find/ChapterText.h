@@ -17,6 +17,8 @@ struct ChapterText {
     // other line end in it is a paragraph's (or a line break's).
     std::vector<qint32> cellEdges;
     FoldedText folded; // its origin counts in `plain`
+    // Where each segment of the chapter (as the viewer cuts it) begins in `folded.text`.
+    std::vector<qint32> segmentStarts;
 };
 
 // Reads a chapter's bytes as the viewer does (see viewerText), and folds what it shows.

@@ -74,6 +74,7 @@ ViewerFind::ViewerFind(BookSearch& search, QTreeWidget& tree, contents::Viewer& 
     : QObject(parent), search_(search), tree_(tree), viewer_(viewer),
       marks_(new MatchMarks(viewer)) {
     connect(&viewer_, &contents::Viewer::documentShown, this, &ViewerFind::documentShown);
+    connect(&viewer_, &contents::Viewer::windowMoved, this, &ViewerFind::windowMoved);
     seekTimer_.setSingleShot(true);
     seekTimer_.setInterval(0);
     connect(&seekTimer_, &QTimer::timeout, this, &ViewerFind::seekSlice);
@@ -112,6 +113,7 @@ void ViewerFind::documentShown() {
     shownStarts_.clear();
     searchedTo_ = 0;
     current_ = -1;
+    currentInChapter_ = -1;
     marks_->clear();
 }
 
@@ -138,6 +140,7 @@ void ViewerFind::setQuery(const QString& query, FindOptions options) {
     book_.reset();
     pending_ = Pending::None;
     current_ = -1;
+    currentInChapter_ = -1;
     shownStarts_.clear();
     searchedTo_ = 0;
     marks_->clear();
@@ -171,6 +174,13 @@ void ViewerFind::findIncremental(const QString& query, FindOptions options) {
         const auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), folded);
         if (at != shownStarts_.end()) {
             select(at - shownStarts_.begin(), Reveal::WhenOutOfView);
+        } else if (windowed()) {
+            // Below the window, or round to the chapter's first: the index knows where.
+            const qsizetype below = matchesBefore(viewer_.chapterWindow()->last() + 1);
+            if (below < bookCount(shownChapter_))
+                goToChapterMatch(below, Reveal::WhenOutOfView);
+            else if (bookCount(shownChapter_) > 0)
+                goToChapterMatch(0, Reveal::WhenOutOfView);
         } else if (!shownStarts_.empty() && shown_.complete()) {
             select(0, Reveal::WhenOutOfView);
         } else {
@@ -240,8 +250,12 @@ void ViewerFind::stepOn(bool forward) {
                 ours ? current_ + 1
                      : std::lower_bound(shownStarts_.begin(), shownStarts_.end(), after) -
                            shownStarts_.begin();
-            if (seek(next))
+            if (windowed() && next >= static_cast<qsizetype>(shownStarts_.size())) {
+                if (goToChapterMatch(windowOffset() + next))
+                    return;
+            } else if (seek(next)) {
                 return;
+            }
         } else {
             const qint32 before = shown_.foldedAt(cursor.selectionStart());
             const qsizetype previous =
@@ -250,6 +264,9 @@ void ViewerFind::stepOn(bool forward) {
                            shownStarts_.begin() - 1;
             if (previous >= 0)
                 return select(previous);
+            if (windowed() && windowOffset() + previous >= 0 &&
+                goToChapterMatch(windowOffset() + previous))
+                return;
         }
     }
     if (!book_ || !book_->complete) {
@@ -268,7 +285,10 @@ void ViewerFind::stepOn(bool forward) {
         wrapped_ = forward ? FindStatus::Wrap::ToStart : FindStatus::Wrap::ToEnd;
     if (entry == shownEntry_ && shownChapter_ != 0) {
         // The only chapter with matches: round again within it.
-        seek(forward ? 0 : kLast);
+        if (windowed())
+            goToChapterMatch(forward ? 0 : bookCount(shownChapter_) - 1);
+        else
+            seek(forward ? 0 : kLast);
         return;
     }
     goToEntry(entry, forward);
@@ -332,7 +352,10 @@ std::vector<ChapterMatches> ViewerFind::chaptersWithMatches() const {
 void ViewerFind::showFirstMatch(int entry) {
     if (entry == shownEntry_ && shownChapter_ != 0) {
         searchShown();
-        seek(0);
+        if (windowed())
+            goToChapterMatch(0);
+        else
+            seek(0);
         return;
     }
     goToEntry(entry, true);
@@ -446,6 +469,7 @@ void ViewerFind::select(qsizetype match, Reveal reveal) {
     cursor.setPosition(shown_.positionOf(start));
     cursor.setPosition(shown_.endOf(start, length), QTextCursor::KeepAnchor);
     current_ = match;
+    currentInChapter_ = windowed() ? windowOffset() + match : -1;
     currentPosition_ = cursor.selectionStart();
     fruitless_ = 0;
     if (reveal == Reveal::WhenOutOfView && clearOfEdges(viewer_, cursor)) {
@@ -519,6 +543,18 @@ void ViewerFind::seekSlice() {
     clock.start();
     const qsizetype match = seeking_;
     searchShown();
+    if (windowed() && !seekingAsTyped_) {
+        seeking_ = kNotSeeking;
+        const qsizetype count = bookCount(shownChapter_);
+        if (count > 0)
+            goToChapterMatch(match == kLast ? count - 1 : std::min(match, count - 1));
+        while (seeking_ == kNotSeeking && !queuedSteps_.empty()) {
+            const bool next = queuedSteps_.front();
+            queuedSteps_.pop_front();
+            findStep(next);
+        }
+        return;
+    }
     // Slices of about the time a person does not notice, so the window goes on answering while
     // a long chapter is built up to the match.
     // A query as typed only looks at what the viewer has built since; a step builds on itself.
@@ -581,6 +617,8 @@ qint64 ViewerFind::bookCount(int chapter) const {
 qint64 ViewerFind::chapterCount() const {
     if (shownChapter_ == 0)
         return 0;
+    if (windowed())
+        return bookCount(shownChapter_);
     const auto shown = static_cast<qint64>(shownStarts_.size());
     return shown_.complete() && shown_.document() == viewer_.document()
                ? shown
@@ -655,6 +693,60 @@ QString ViewerFind::selectionToFind() const {
     return text.trimmed().size() > 0 && text.size() <= kLongestSelectionToFind ? text : QString();
 }
 
+bool ViewerFind::windowed() const {
+    const contents::ChapterWindow* window = viewer_.chapterWindow();
+    if (!window || shownChapter_ == 0 || !book_)
+        return false;
+    const auto text = search_.chapter(shownChapter_);
+    return text && static_cast<int>(text->segmentStarts.size()) == window->model().count();
+}
+
+qsizetype ViewerFind::matchesBefore(int segment) const {
+    const auto text = search_.chapter(shownChapter_);
+    const auto& starts = book_->starts[static_cast<size_t>(shownChapter_)];
+    if (segment >= static_cast<int>(text->segmentStarts.size()))
+        return static_cast<qsizetype>(starts.size());
+    const qint32 begins = text->segmentStarts[static_cast<size_t>(std::max(segment, 0))];
+    return std::lower_bound(starts.begin(), starts.end(), begins) - starts.begin();
+}
+
+qsizetype ViewerFind::windowOffset() const {
+    return matchesBefore(viewer_.chapterWindow()->first());
+}
+
+bool ViewerFind::goToChapterMatch(qsizetype match, Reveal reveal) {
+    const auto text = search_.chapter(shownChapter_);
+    const auto& starts = book_->starts[static_cast<size_t>(shownChapter_)];
+    if (match < 0 || match >= static_cast<qsizetype>(starts.size()))
+        return false;
+    const auto& segments = text->segmentStarts;
+    const int segment = static_cast<int>(
+        std::upper_bound(segments.begin(), segments.end(), starts[static_cast<size_t>(match)]) -
+        segments.begin() - 1);
+    viewer_.bringIn(std::max(segment, 0));
+    searchShown();
+    const qsizetype local = match - windowOffset();
+    if (local < 0 || local >= static_cast<qsizetype>(shownStarts_.size()))
+        return false; // the index and the window disagree
+    select(local, reveal);
+    return true;
+}
+
+void ViewerFind::windowMoved() {
+    // The matches are looked for again in the new document; the one selected keeps its number
+    // in the chapter.
+    followDocument();
+    if (currentInChapter_ < 0 || !windowed())
+        return;
+    searchShown();
+    const qsizetype local = currentInChapter_ - windowOffset();
+    if (local >= 0 && local < static_cast<qsizetype>(shownStarts_.size())) {
+        current_ = local;
+        currentPosition_ = shown_.positionOf(shownStarts_[static_cast<size_t>(local)]);
+    }
+    refreshHighlights();
+}
+
 void ViewerFind::report() {
     if (!onStatus)
         return;
@@ -663,14 +755,15 @@ void ViewerFind::report() {
     status.chapterShown = shownChapter_ != 0;
     if (status.active) {
         status.inChapter = chapterCount();
-        status.current = ownsSelection() ? current_ + 1 : 0;
+        status.current = ownsSelection() ? (windowed() ? windowOffset() : 0) + current_ + 1 : 0;
         status.inBook = book_ ? book_->total : 0;
         status.chapters = book_ ? book_->chapters : 0;
         status.complete =
             book_ && book_->complete && pending_ == Pending::None && seeking_ == kNotSeeking;
         status.bookCounted = book_ && book_->complete;
         status.chapterCounted =
-            status.bookCounted || (shown_.complete() && shown_.document() == viewer_.document());
+            status.bookCounted ||
+            (!windowed() && shown_.complete() && shown_.document() == viewer_.document());
         status.entered = entered_;
         status.wrapped = wrapped_;
         if (book_ && shownChapter_ != 0) {

@@ -96,6 +96,16 @@ private:
     qint64 bookCount(int chapter) const;
     qint64 chapterCount() const;
     bool ownsSelection() const;
+    // A chapter shown in segments, whose matches outside the window the book's index places.
+    bool windowed() const;
+    // How many of the chapter's matches come before the segment, by the index.
+    qsizetype matchesBefore(int segment) const;
+    // ... before the window: the chapter's number of the window's first match.
+    qsizetype windowOffset() const;
+    // Selects a match of the chapter by its number, moving the window to it.
+    bool goToChapterMatch(qsizetype match, Reveal reveal = Reveal::Always);
+    // The window moved: the match selected is found again in the document now shown.
+    void windowMoved();
     void refreshHighlights();
     void refreshMarks();
     void report();
@@ -116,6 +126,7 @@ private:
     std::vector<qint32> shownStarts_; // of query_ in shown_
     qint32 searchedTo_ = 0;
     qsizetype current_ = -1; // the match selected, in shownStarts_
+    qsizetype currentInChapter_ = -1; // ... and in the chapter, shown in segments
     int currentPosition_ = -1;
     bool building_ = false; // more of the chapter is being built to find a match
     static constexpr qsizetype kLast = -2;
