@@ -23,10 +23,34 @@ constexpr double kPerCellParagraph = 1;
 
 ChapterModel::ChapterModel(QByteArray bytes, qsizetype segmentBytes, qint64 segmentLetters)
     : bytes_(std::move(bytes)), rtf_(rtf::isRtf(bytes_)) {
-    if (rtf_) {
+    if (rtf_)
         cuts_ = rtf::findCuts(bytes_, segmentBytes, segmentLetters);
+    takeCuts();
+}
+
+ChapterModel::ChapterModel(QByteArray bytes, rtf::Cuts cuts)
+    : bytes_(std::move(bytes)), rtf_(rtf::isRtf(bytes_)) {
+    if (rtf_) {
+        // A stopped pass that found no point knows no segment: the chapter is cut whole.
+        cuts_ = cuts.complete || !cuts.points.empty() ? std::move(cuts) : cut(bytes_);
+    }
+    takeCuts();
+}
+
+rtf::Cuts ChapterModel::cut(const QByteArray& bytes, size_t mostPoints) {
+    if (!rtf::isRtf(bytes))
+        return {};
+    return rtf::findCuts(bytes, kSegmentBytes, kSegmentLetters, nullptr,
+                         std::max<size_t>(mostPoints, 1));
+}
+
+void ChapterModel::takeCuts() {
+    if (rtf_) {
+        complete_ = cuts_.complete;
         notes_ = cuts_.notes;
         shapes_ = cuts_.shapes;
+    } else {
+        cuts_ = {};
     }
     if (shapes_.empty()) {
         // Plain text is one segment: its lines are its paragraphs.
@@ -66,6 +90,18 @@ void ChapterModel::build(int segment, QTextDocument& document) const {
         rtf::loadNotes(bytes_, document);
     else
         rtf::loadSegment(bytes_, cuts_, index(segment), document);
+}
+
+std::vector<int> ChapterModel::build(int first, int last, QTextDocument& document) const {
+    if (!rtf_) {
+        rtf::load(bytes_, document);
+        return {0, document.characterCount()};
+    }
+    return rtf::loadSegments(bytes_, cuts_, index(first), index(last), document);
+}
+
+int ChapterModel::segmentOfAnchor(const QString& name) const {
+    return cuts_.anchors.value(name, -1);
 }
 
 std::vector<int> ChapterModel::builtSegments() const {
