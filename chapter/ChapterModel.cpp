@@ -1,7 +1,6 @@
 #include "chapter/ChapterModel.h"
 
 #include "rtf/Loader.h"
-#include "rtf/build/DocumentBuilder.h"
 
 #include <QTextDocument>
 #include <algorithm>
@@ -24,10 +23,34 @@ constexpr double kPerCellParagraph = 1;
 
 ChapterModel::ChapterModel(QByteArray bytes, qsizetype segmentBytes, qint64 segmentLetters)
     : bytes_(std::move(bytes)), rtf_(rtf::isRtf(bytes_)) {
-    if (rtf_) {
+    if (rtf_)
         cuts_ = rtf::findCuts(bytes_, segmentBytes, segmentLetters);
+    takeCuts();
+}
+
+ChapterModel::ChapterModel(QByteArray bytes, rtf::Cuts cuts)
+    : bytes_(std::move(bytes)), rtf_(rtf::isRtf(bytes_)) {
+    if (rtf_) {
+        // A stopped pass that found no point knows no segment: the chapter is cut whole.
+        cuts_ = cuts.complete || !cuts.points.empty() ? std::move(cuts) : cut(bytes_);
+    }
+    takeCuts();
+}
+
+rtf::Cuts ChapterModel::cut(const QByteArray& bytes, size_t mostPoints) {
+    if (!rtf::isRtf(bytes))
+        return {};
+    return rtf::findCuts(bytes, kSegmentBytes, kSegmentLetters, nullptr,
+                         std::max<size_t>(mostPoints, 1));
+}
+
+void ChapterModel::takeCuts() {
+    if (rtf_) {
+        complete_ = cuts_.complete;
         notes_ = cuts_.notes;
         shapes_ = cuts_.shapes;
+    } else {
+        cuts_ = {};
     }
     if (shapes_.empty()) {
         // Plain text is one segment: its lines are its paragraphs.
@@ -70,36 +93,15 @@ void ChapterModel::build(int segment, QTextDocument& document) const {
 }
 
 std::vector<int> ChapterModel::build(int first, int last, QTextDocument& document) const {
-    first = static_cast<int>(index(first));
-    last = std::max(first, static_cast<int>(index(last)));
-    std::vector<int> starts;
     if (!rtf_) {
-        build(first, document);
-        starts = {0, document.characterCount() - 1};
-        return starts;
+        rtf::load(bytes_, document);
+        return {0, document.characterCount()};
     }
-    document.setUndoRedoEnabled(false);
-    document.clear();
-    for (int segment = first; segment <= last; ++segment) {
-        // A builder goes on at the document's end, in a paragraph of its own.
-        starts.push_back(document.isEmpty() ? 0 : document.characterCount());
-        try {
-            rtf::DocumentBuilder builder(document);
-            if (isNotes(segment))
-                rtf::readNotes(bytes_, builder);
-            else
-                rtf::readSegment(bytes_, cuts_, index(segment), builder);
-        } catch (const std::exception&) {
-            // Out of memory: the document keeps what was built by then.
-        }
-    }
-    starts.push_back(document.characterCount() - 1);
-    return starts;
+    return rtf::loadSegments(bytes_, cuts_, index(first), index(last), document);
 }
 
 int ChapterModel::segmentOfAnchor(const QString& name) const {
-    (void)name;
-    return -1;
+    return cuts_.anchors.value(name, -1);
 }
 
 std::vector<int> ChapterModel::builtSegments() const {

@@ -3,7 +3,9 @@
 #include "rtf/read/Reader.h"
 
 #include <QByteArray>
+#include <QString>
 #include <compare>
+#include <limits>
 #include <vector>
 
 class QTextDocument;
@@ -36,11 +38,22 @@ public:
     // Cuts the chapter: one reading of its bytes, building nothing. The bytes are shared.
     explicit ChapterModel(QByteArray bytes, qsizetype segmentBytes = kSegmentBytes,
                           qint64 segmentLetters = kSegmentLetters);
+    // A chapter cut already, by cut() (on another thread, say). With the cuts of a pass stopped
+    // early the model knows the segments before its last point, and no notes.
+    ChapterModel(QByteArray bytes, rtf::Cuts cuts);
+
+    // The cut pass of the constructor, at kSegmentBytes and kSegmentLetters, stopped after
+    // `mostPoints` points (at least one) when asked: it builds nothing and touches no GUI
+    // object, so it may run on a worker thread. Plain text has no cuts.
+    static rtf::Cuts cut(const QByteArray& bytes,
+                         size_t mostPoints = std::numeric_limits<size_t>::max());
 
     const QByteArray& bytes() const { return bytes_; }
     bool isRtf() const { return rtf_; }
     // Body segments, then the notes, when there are notes.
     int count() const { return static_cast<int>(shapes_.size()); }
+    // Whether every segment is known: false for the cuts of a pass stopped early.
+    bool isComplete() const { return complete_; }
     bool isNotes(int segment) const { return notes_ && segment == count() - 1; }
     // The bytes of the stream that a body segment reads after the header; the notes have none.
     qsizetype start(int segment) const;
@@ -48,10 +61,16 @@ public:
 
     // Builds the segment into the document, replacing what it held.
     void build(int segment, QTextDocument& document) const;
-    // Builds segments first..last, in a row, into the document, replacing what it held; returns
-    // the document position where each of them starts, and the document's end.
+    // Builds the consecutive segments first..last (clamped to the chapter; `last` may be the
+    // notes) into the document in one reading, replacing what it held. Returns the document
+    // position where each begins (a block's), and one more past the document's end
+    // (characterCount()): last - first + 2 positions. Block for block, the document holds what
+    // each segment built alone holds, one after another.
     std::vector<int> build(int first, int last, QTextDocument& document) const;
-    // The segment holding the text an anchor of that name marks; -1 when none is known.
+
+    // The segment that holds the anchor of this name (a footnote's reference
+    // "footnote-ref-N", a note's own number "footnote-N"), the first when several do; -1 when
+    // none does.
     int segmentOfAnchor(const QString& name) const;
     bool isBuilt(int segment) const { return built_[index(segment)]; }
     void setBuilt(int segment, bool built) { built_[index(segment)] = built; }
@@ -74,11 +93,13 @@ public:
     std::pair<int, double> segmentAt(double y) const;
 
 private:
+    void takeCuts();
     size_t index(int segment) const;
     double estimate(int segment) const;
 
     QByteArray bytes_;
     bool rtf_ = false;
+    bool complete_ = true;
     rtf::Cuts cuts_;
     bool notes_ = false;
     std::vector<rtf::SegmentShape> shapes_;

@@ -29,8 +29,8 @@ public:
     // properties that was built elsewhere (the segment before), which gives the space above the
     // first paragraph here.
     virtual void follow(const ParaProps& previous) { (void)previous; }
-    // The reading that cuts a chapter has passed a cut: what was given before it belongs to the
-    // segments before, what comes next to the next one.
+    // The reading that cuts a chapter, or one of several segments, has passed a cut: what was
+    // given before it belongs to the segments before, what comes next to the next one.
     virtual void cut() {}
     virtual void end() = 0;
     // A sliced reading stops for now (what has been built so far is to be shown as it is), and

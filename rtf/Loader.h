@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTextDocument;
 
@@ -29,6 +30,14 @@ std::optional<LoadKind> load(QByteArrayView bytes, QTextDocument& document);
 // `load` makes of the whole stream; the notes come last. An RTF stream only.
 void loadSegment(QByteArrayView bytes, const Cuts& cuts, size_t index, QTextDocument& document);
 void loadNotes(QByteArrayView bytes, QTextDocument& document);
+
+// The consecutive segments first..last (numbered as in Cuts, the notes last) built into one
+// document in one reading (readSegments), replacing what it held: block for block what `load`
+// makes of them. Returns the document position where each of them begins (each begins a block),
+// and one more, the document's characterCount(), past its end. Out of memory, the document keeps
+// what was built by then and the positions of the segments not reached are that end.
+std::vector<int> loadSegments(QByteArrayView bytes, const Cuts& cuts, size_t first, size_t last,
+                              QTextDocument& document);
 
 // The same loading a slice at a time, so that the start of a long chapter can be shown while the
 // rest is read: the finished document is the one `load` makes. The document must outlive it.

@@ -63,6 +63,15 @@ struct CharProps {
     bool operator==(const CharProps&) const = default;
 };
 
+// The viewer's document names a footnote's reference and the note's own number as anchors that
+// link to each other: "footnote-ref-N" and "footnote-N".
+inline QString footnoteReferenceName(int note) {
+    return QStringLiteral("footnote-ref-%1").arg(note);
+}
+inline QString footnoteName(int note) {
+    return QStringLiteral("footnote-%1").arg(note);
+}
+
 // Paragraph properties, reset by \pard. Lengths in twips.
 struct ParaProps {
     Alignment alignment = Alignment::Left;            // \ql \qr \qc \qj

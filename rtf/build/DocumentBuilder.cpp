@@ -151,8 +151,8 @@ QTextCharFormat DocumentBuilder::charFormat(const CharProps& c) {
     // A footnote's reference and the note's own number are anchors that name each other.
     if (c.footnote != 0) {
         const int n = std::abs(c.footnote);
-        const QString reference = QStringLiteral("footnote-ref-%1").arg(n);
-        const QString note = QStringLiteral("footnote-%1").arg(n);
+        const QString reference = footnoteReferenceName(n);
+        const QString note = footnoteName(n);
         f.setAnchor(true);
         f.setAnchorNames({c.footnote > 0 ? reference : note});
         f.setAnchorHref(QLatin1Char('#') + (c.footnote > 0 ? note : reference));

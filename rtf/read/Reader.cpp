@@ -1246,6 +1246,8 @@ public:
         const size_t* handed = nullptr; // what the builder has been given so far
         size_t handedAtCut = 0;
         SegmentShape* tally = nullptr; // of the segment since the last cut
+        size_t mostPoints = 0;
+        bool stopped = false; // at the place after the last point wanted
         // The body paragraph handed on last, until the group its mark is in closes.
         bool afterParagraph = false;
         ParaProps previous;
@@ -1312,6 +1314,10 @@ private:
             search.cuts->points.empty() ? 0 : search.cuts->points.back().offset;
         if (offset - last < search.spacing && search.tally->characters < search.letters)
             return;
+        if (search.cuts->points.size() >= search.mostPoints) {
+            search.stopped = true;
+            return;
+        }
         search.cuts->points.push_back(CutPoint{offset, resumeState(previous)});
         search.cuts->shapes.push_back(std::exchange(*search.tally, SegmentShape{}));
         builder_.cut();
@@ -1527,12 +1533,16 @@ private:
     Builder& inner_;
 };
 
-// Counts what the segments hold, and hands everything on to a builder alongside, if any.
+// Counts what the segments hold, notes where their anchors are, and hands everything on to a
+// builder alongside, if any.
 class Tally final : public Builder {
 public:
-    explicit Tally(Builder* alongside) : alongside_(alongside) {}
+    Tally(Builder* alongside, const Cuts& cuts) : alongside_(alongside), cuts_(cuts) {}
     SegmentShape segment; // since the last cut
     SegmentShape notes;
+    // The first segment of each anchor's name; kNotes for the notes.
+    QHash<QString, int> anchors;
+    static constexpr int kNotes = -1;
 
     void begin(const Resources& resources) override {
         resources_ = &resources;
@@ -1542,6 +1552,7 @@ public:
     void paragraph(const Paragraph& paragraph) override {
         count(paragraph, segment);
         segment.characters += paragraph.text.size();
+        noteAnchors(paragraph, bodySegment());
         if (alongside_)
             alongside_->paragraph(paragraph);
     }
@@ -1559,6 +1570,7 @@ public:
         for (const Paragraph& note : all) {
             count(note, notes);
             notes.characters += note.text.size();
+            noteAnchors(note, kNotes);
         }
         if (alongside_)
             alongside_->footnotes(all);
@@ -1573,13 +1585,26 @@ public:
     }
 
 private:
+    int bodySegment() const { return static_cast<int>(cuts_.points.size()); }
+
+    void noteAnchors(const Paragraph& p, int at) {
+        for (const Span& span : p.spans) {
+            const int32_t note = span.props.footnote;
+            if (note == 0)
+                continue;
+            const QString name = note > 0 ? footnoteReferenceName(note) : footnoteName(-note);
+            if (!anchors.contains(name))
+                anchors.insert(name, at);
+        }
+    }
+
     void count(const Paragraph& p, SegmentShape& shape) const {
         ++shape.paragraphs;
         for (const Span& span : p.spans)
             if (span.picture >= 0 && static_cast<size_t>(span.picture) < resources_->pictures.size())
                 shape.pictures += resources_->pictures[static_cast<size_t>(span.picture)].height;
     }
-    void count(const Table& table, SegmentShape& shape) const {
+    void count(const Table& table, SegmentShape& shape) {
         shape.rows += static_cast<qint64>(table.rows.size());
         for (const Row& row : table.rows)
             for (const Cell& cell : row.cells)
@@ -1588,6 +1613,7 @@ private:
                         count(*block.table, shape);
                     else {
                         count(block.paragraph, shape);
+                        noteAnchors(block.paragraph, bodySegment());
                         --shape.paragraphs;
                         ++shape.cellParagraphs;
                         shape.cellCharacters += block.paragraph.text.size();
@@ -1596,6 +1622,7 @@ private:
     }
 
     Builder* alongside_;
+    const Cuts& cuts_;
     const Resources* resources_ = nullptr;
 };
 
@@ -1611,9 +1638,10 @@ SegmentShape& SegmentShape::operator+=(const SegmentShape& other) {
     return *this;
 }
 
-Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters, Builder* alongside) {
+Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters, Builder* alongside,
+              size_t mostPoints) {
     Cuts cuts;
-    Tally tally(alongside);
+    Tally tally(alongside, cuts);
     Gate gate(tally);
     gate.pass = Gate::Pass::All;
     Reader reader(gate);
@@ -1623,11 +1651,24 @@ Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters, Builder* 
     search.cuts = &cuts;
     search.spacing = std::max<qsizetype>(spacing, 1);
     search.letters = std::max<qint64>(letters, 1);
+    search.mostPoints = mostPoints;
     search.handed = &gate.handed;
     search.tally = &tally.segment;
     reader.searchCuts(&search);
     reader.start();
-    tokenizer.run();
+    // In slices, so that a pass that has found what it was asked for stops soon after.
+    constexpr size_t kSlice = 64 * 1024;
+    for (size_t to = kSlice; !tokenizer.runTo(to); to += kSlice) {
+        if (search.stopped)
+            break;
+    }
+    if (search.stopped) {
+        cuts.complete = false;
+        for (auto it = tally.anchors.cbegin(); it != tally.anchors.cend(); ++it)
+            if (it.value() != Tally::kNotes && static_cast<size_t>(it.value()) < cuts.points.size())
+                cuts.anchors.insert(it.key(), it.value());
+        return cuts;
+    }
     reader.end();
     cuts.shapes.push_back(tally.segment);
     // A last segment with nothing in it would show as an empty line.
@@ -1645,33 +1686,84 @@ Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters, Builder* 
     cuts.notes = gate.notesSeen;
     if (cuts.notes)
         cuts.shapes.push_back(tally.notes);
+    const int lastBody = static_cast<int>(cuts.points.size());
+    for (auto it = tally.anchors.cbegin(); it != tally.anchors.cend(); ++it)
+        cuts.anchors.insert(it.key(),
+                            it.value() == Tally::kNotes ? lastBody + 1 : std::min(it.value(), lastBody));
     return cuts;
 }
 
-void readSegment(QByteArrayView bytes, const Cuts& cuts, size_t index, Builder& builder) {
-    index = std::min(index, cuts.points.size());
-    const qsizetype from = index == 0 ? 0 : cuts.points[index - 1].offset;
-    const qsizetype to = index < cuts.points.size() ? cuts.points[index].offset : bytes.size();
+namespace {
+
+// The reader's tokenizer stops at every cut inside the range, for the builder to be told.
+void runThroughCuts(detail::Tokenizer<Reader>& tokenizer, const Cuts& cuts, size_t first,
+                    size_t last, qsizetype base, Builder& builder) {
+    for (size_t i = first; i < last && i < cuts.points.size(); ++i) {
+        tokenizer.runTo(static_cast<size_t>(cuts.points[i].offset - base));
+        builder.cut();
+    }
+    tokenizer.run();
+}
+
+} // namespace
+
+void readSegments(QByteArrayView bytes, const Cuts& cuts, size_t first, size_t last,
+                  Builder& builder) {
+    const size_t body = cuts.segments();
+    const size_t notes = cuts.notes ? body : std::numeric_limits<size_t>::max();
+    if (body == 0) {
+        // A pass stopped before its first point knows no segment.
+        const Resources none;
+        builder.begin(none);
+        builder.end();
+        return;
+    }
+    last = std::min(last, cuts.notes ? notes : body - 1);
+    first = std::min(first, last);
     Gate gate(builder);
     Reader reader(gate);
     reader.start();
-    if (index > 0) {
+    if (last == notes) {
+        // The notes are the whole reading's: every note of the chapter, numbered through it.
+        // The bytes before the range are read building nothing, so the range goes on from the
+        // reader's own state at its first cut.
+        detail::Tokenizer<Reader> tokenizer(chars(bytes), reader);
+        if (first > 0 && first < body) {
+            tokenizer.runTo(static_cast<size_t>(cuts.points[first - 1].offset));
+            builder.follow(cuts.points[first - 1].state->previous);
+        }
+        gate.pass = first == notes ? Gate::Pass::Notes : Gate::Pass::All;
+        if (first < body)
+            runThroughCuts(tokenizer, cuts, first, body, 0, builder);
+        else
+            tokenizer.run();
+        reader.end();
+        return;
+    }
+    const qsizetype from = first == 0 ? 0 : cuts.points[first - 1].offset;
+    const qsizetype to = last < cuts.points.size() ? cuts.points[last].offset : bytes.size();
+    if (first > 0) {
         // The header gives the fonts, colours, styles and lists; what it builds is dropped,
         // and the state at the cut replaces whatever the first paragraph left.
         detail::Tokenizer<Reader> header(chars(bytes), reader);
         header.runTo(static_cast<size_t>(cuts.headerEnd));
-        const ResumeState& state = *cuts.points[index - 1].state;
+        const ResumeState& state = *cuts.points[first - 1].state;
         reader.resumeFrom(state);
         builder.follow(state.previous);
     }
     gate.pass = Gate::Pass::Body;
-    detail::Tokenizer<Reader> segment(chars(bytes.sliced(from, to - from)), reader);
-    if (index > 0)
-        segment.setUnicodeSkips(cuts.points[index - 1].state->unicodeSkips);
-    // At the segment's end the tokenizer closes the document's group, which ends the reading
-    // as the stream's end would.
-    segment.run();
+    detail::Tokenizer<Reader> range(chars(bytes.sliced(from, to - from)), reader);
+    if (first > 0)
+        range.setUnicodeSkips(cuts.points[first - 1].state->unicodeSkips);
+    // At the range's end the tokenizer closes the document's group, which ends the reading as
+    // the stream's end would.
+    runThroughCuts(range, cuts, first, last, from, builder);
     reader.end();
+}
+
+void readSegment(QByteArrayView bytes, const Cuts& cuts, size_t index, Builder& builder) {
+    index = std::min(index, cuts.segments() - 1);
+    readSegments(bytes, cuts, index, index, builder);
 }
 
 void readNotes(QByteArrayView bytes, Builder& builder) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QHash>
+#include <QString>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -38,8 +40,11 @@ struct SegmentShape {
     double pictures = 0;   // the pictures' shown heights, pixels at 96 dpi
 
     SegmentShape& operator+=(const SegmentShape& other);
+    bool operator==(const SegmentShape&) const = default;
 };
 
+// Segments are numbered as they are shown: the body's in order, then the notes' (numbered
+// segments(), when there are notes).
 struct Cuts {
     // The bytes a reading of any segment reads first, building nothing: the header (fonts,
     // colours, styles, lists) and the first paragraph.
@@ -48,8 +53,18 @@ struct Cuts {
     bool notes = false;           // the chapter has footnotes
     // One for each body segment, and one more for the notes when there are notes.
     std::vector<SegmentShape> shapes;
-    // The segments of the body: one more than the points.
-    size_t segments() const { return points.size() + 1; }
+    // The anchors the viewer's document will hold (footnoteReferenceName, footnoteName), each
+    // with the first segment that holds it.
+    QHash<QString, int> anchors;
+    // False when the pass stopped after its first points: then only the segments before the
+    // last point are known (their shapes and anchors too), and whether there are notes is not.
+    // The points found are the full pass's, with their states, except in a stream that the full
+    // pass finds unfit to cut (its header tables come again later): the segments before them
+    // still read as the whole reading gives them.
+    bool complete = true;
+    // The segments of the body: one more than the points, or as many as the points before the
+    // pass is complete.
+    size_t segments() const { return complete ? points.size() + 1 : points.size(); }
 };
 
 // One reading of the whole stream that builds nothing and notes where it may be cut: at the
@@ -61,8 +76,24 @@ struct Cuts {
 // cut as it is passed (Builder::cut), so that the book's index can read its text in the same
 // pass; of the cuts it is told of, the first points.size() are the points (a last one with
 // nothing after it, or all of them in a stream that is not cut, are taken back at the end).
+// `mostPoints` stops the pass once it has found that many points and read on to the next place
+// it would cut (so the last point found is one the full pass keeps): the start of a long chapter
+// can be shown before the rest is cut; the builder alongside is then left where the pass stopped.
+// It builds nothing and touches no GUI object: it may run on any thread.
 Cuts findCuts(QByteArrayView bytes, qsizetype spacing,
-              qint64 letters = std::numeric_limits<qint64>::max(), Builder* alongside = nullptr);
+              qint64 letters = std::numeric_limits<qint64>::max(), Builder* alongside = nullptr,
+              size_t mostPoints = std::numeric_limits<size_t>::max());
+
+// Reads the consecutive segments first..last of the cut stream (numbered as in Cuts; `last` is
+// clamped to the last segment known, `first` to `last`) into the builder in one reading: the
+// paragraphs and tables the whole reading gives there, in the same order, and the notes as the
+// whole reading gives them (a rule and every note of the chapter) when `last` is the notes. The
+// builder is told of each cut it passes between two of them (Builder::cut), and of nothing else
+// but what it is given.
+// A range that ends with the body's last segment and the notes reads the bytes before `first`
+// too, building nothing, since the notes are gathered from the whole chapter.
+void readSegments(QByteArrayView bytes, const Cuts& cuts, size_t first, size_t last,
+                  Builder& builder);
 
 // Reads body segment `index` of the cut stream (from the point before it, or the start, to the
 // point after it, or the end) into the builder: the paragraphs and tables the whole reading gives

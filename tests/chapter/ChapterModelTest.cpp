@@ -4,7 +4,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <future>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
@@ -106,6 +112,121 @@ TEST(ChapterModel, SegmentsAreBuiltAloneAndTrackedAsBuilt) {
     EXPECT_EQ(model.builtSegments(), (std::vector<int>{last}));
 }
 
+// Notes every few paragraphs, one referred to from a table cell, and a bookmark.
+QByteArray notedParagraphs(int n) {
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    for (int i = 0; i < n; ++i) {
+        rtf += "\\pard\\sa120 paragraph " + QByteArray::number(i) + ' ' + QByteArray(i % 7 * 40, 'w');
+        if (i % 9 == 4)
+            rtf += "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} note " + QByteArray::number(i) + "}}";
+        if (i == 20)
+            rtf += "{\\*\\bkmkstart kept}marked{\\*\\bkmkend kept}";
+        rtf += "\\par\n";
+        if (i == 30)
+            rtf += "\\trowd\\cellx3000\\pard\\intbl in a cell{\\super\\chftn{\\footnote\\pard{\\super\\chftn} "
+                   "the cell's note}}\\cell\\row\n";
+    }
+    return rtf + "}";
+}
+
+// Each anchor's name in the segments built alone, with the first segment that holds it.
+std::map<QString, int> builtAnchors(const ChapterModel& model) {
+    std::map<QString, int> anchors;
+    for (int s = 0; s < model.count(); ++s) {
+        QTextDocument document;
+        model.build(s, document);
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                for (const QString& name : it.fragment().charFormat().anchorNames())
+                    anchors.emplace(name, s);
+    }
+    return anchors;
+}
+
+TEST(ChapterModel, AnAnchorsSegmentIsTheOneItsBuildHoldsItIn) {
+    const ChapterModel noted(notedParagraphs(60), 400);
+    const ChapterModel largest(chapterFile(3));
+    for (const ChapterModel* model : {&noted, &largest}) {
+        const std::map<QString, int> anchors = builtAnchors(*model);
+        std::set<int> segments;
+        for (const auto& [name, segment] : anchors) {
+            EXPECT_EQ(model->segmentOfAnchor(name), segment) << name.toStdString();
+            segments.insert(segment);
+        }
+        // References in several body segments, and every note in the notes.
+        EXPECT_GE(segments.size(), 4u);
+        EXPECT_EQ(*segments.rbegin(), model->count() - 1);
+        EXPECT_EQ(model->segmentOfAnchor(QStringLiteral("footnote-ref-9999")), -1);
+    }
+    const std::map<QString, int> anchors = builtAnchors(noted);
+    EXPECT_EQ(noted.segmentOfAnchor(QStringLiteral("footnote-7")), noted.count() - 1);
+    // The note referred to from the cell, the fourth.
+    int cell = -1;
+    for (int s = 0; s < noted.count() && cell < 0; ++s) {
+        QTextDocument document;
+        noted.build(s, document);
+        if (document.toPlainText().contains(u"in a cell"))
+            cell = s;
+    }
+    EXPECT_EQ(noted.segmentOfAnchor(QStringLiteral("footnote-ref-4")), cell);
+    // A bookmark is no anchor of the viewer's document, so no segment holds it.
+    EXPECT_FALSE(anchors.count(QStringLiteral("kept")));
+    EXPECT_EQ(noted.segmentOfAnchor(QStringLiteral("kept")), -1);
+}
+
+TEST(ChapterModel, ARangeOfSegmentsIsBuiltInOneDocument) {
+    const ChapterModel model(notedParagraphs(60), 400);
+    ASSERT_GE(model.count(), 6);
+    const int notes = model.count() - 1;
+    ASSERT_TRUE(model.isNotes(notes));
+    for (const auto& [first, last] : std::vector<std::pair<int, int>>{{0, 2}, {2, notes}, {notes, notes}}) {
+        QTextDocument range;
+        const std::vector<int> starts = model.build(first, last, range);
+        ASSERT_EQ(starts.size(), static_cast<size_t>(last - first + 2));
+        EXPECT_EQ(starts.back(), range.characterCount());
+        for (int s = first; s <= last; ++s) {
+            QTextDocument alone;
+            model.build(s, alone);
+            QTextCursor piece(&range);
+            piece.setPosition(starts[static_cast<size_t>(s - first)]);
+            piece.setPosition(starts[static_cast<size_t>(s - first + 1)] - 1, QTextCursor::KeepAnchor);
+            EXPECT_EQ(piece.selection().toPlainText(), alone.toPlainText()) << first << ".." << s;
+        }
+    }
+    // Clamped to the chapter.
+    QTextDocument all;
+    EXPECT_EQ(model.build(-3, notes + 5, all).size(), static_cast<size_t>(notes + 2));
+}
+
+TEST(ChapterModel, AChapterCutOnAWorkerThreadShowsItsFirstSegmentBeforeTheRestIsCut) {
+    const QByteArray bytes = chapterFile(3);
+    auto first = std::async(std::launch::async, [&] { return ChapterModel::cut(bytes, 1); });
+    auto all = std::async(std::launch::async, [&] { return ChapterModel::cut(bytes); });
+    const ChapterModel start(bytes, first.get());
+    EXPECT_FALSE(start.isComplete());
+    ASSERT_EQ(start.count(), 1);
+    EXPECT_FALSE(start.isNotes(0));
+    const ChapterModel model(bytes, all.get());
+    const ChapterModel here(bytes);
+    EXPECT_TRUE(model.isComplete());
+    ASSERT_EQ(model.count(), here.count());
+    for (int i = 0; i < model.count(); ++i) {
+        EXPECT_EQ(model.start(i), here.start(i));
+        EXPECT_EQ(model.end(i), here.end(i));
+        EXPECT_DOUBLE_EQ(model.height(i), here.height(i));
+    }
+    EXPECT_EQ(start.end(0), model.end(0));
+    QTextDocument early, late;
+    start.build(0, early);
+    model.build(0, late);
+    EXPECT_EQ(early.toPlainText(), late.toPlainText());
+    // A stopped pass that found nothing is cut whole; plain text has no cuts.
+    rtf::Cuts none;
+    none.complete = false;
+    EXPECT_EQ(ChapterModel(bytes, none).count(), model.count());
+    EXPECT_EQ(ChapterModel::cut("plain text").points.size(), 0u);
+}
+
 TEST(ChapterModel, PlainTextIsOneSegment) {
     const QByteArray text = "not RTF\r\nsecond line";
     const ChapterModel model(text);
@@ -116,6 +237,10 @@ TEST(ChapterModel, PlainTextIsOneSegment) {
     model.build(0, built);
     rtf::load(text, whole);
     EXPECT_EQ(built.toPlainText(), whole.toPlainText());
+    QTextDocument range;
+    const std::vector<int> starts = model.build(0, 0, range);
+    EXPECT_EQ(starts, (std::vector<int>{0, range.characterCount()}));
+    EXPECT_EQ(range.toPlainText(), whole.toPlainText());
     EXPECT_GT(model.height(0), 0);
 }
 

@@ -12,6 +12,9 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <filesystem>
+#include <limits>
+#include <numeric>
+#include <utility>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -46,8 +49,11 @@ QTextCharFormat comparable(QTextCharFormat format) {
     return format;
 }
 
-void appendBlocks(const QTextDocument& document, std::vector<ShownBlock>& blocks) {
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+// The blocks that begin in [from, to).
+void appendBlocks(const QTextDocument& document, std::vector<ShownBlock>& blocks, int from = 0,
+                  int to = std::numeric_limits<int>::max()) {
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
         ShownBlock shown;
         shown.text = block.text();
         shown.format = block.blockFormat();
@@ -76,17 +82,26 @@ std::vector<ShownBlock> whole(const QByteArray& bytes) {
     return blocks;
 }
 
-std::vector<ShownBlock> segmented(const QByteArray& bytes, const Cuts& cuts) {
+// Each segment built alone, in order: the body's, then the notes. `sizes`, when given, gets how
+// many blocks each holds.
+std::vector<ShownBlock> segmented(const QByteArray& bytes, const Cuts& cuts,
+                                  std::vector<size_t>* sizes = nullptr) {
     std::vector<ShownBlock> blocks;
+    const auto add = [&](const QTextDocument& document) {
+        const size_t before = blocks.size();
+        appendBlocks(document, blocks);
+        if (sizes)
+            sizes->push_back(blocks.size() - before);
+    };
     for (size_t i = 0; i < cuts.segments(); ++i) {
         QTextDocument document;
         loadSegment(bytes, cuts, i, document);
-        appendBlocks(document, blocks);
+        add(document);
     }
     if (cuts.notes) {
         QTextDocument document;
         loadNotes(bytes, document);
-        appendBlocks(document, blocks);
+        add(document);
     }
     return blocks;
 }
@@ -202,6 +217,122 @@ TEST(Segments, CutsAreTheSpacingApartAndAStreamWithALateHeaderIsNotCut) {
     late.insert(late.lastIndexOf("\\pard last"), "{\\fonttbl{\\f2 Arial;}}");
     EXPECT_TRUE(findCuts(late, 1).points.empty());
     EXPECT_TRUE(findCuts("plain text, not RTF", 1).points.empty());
+}
+
+// Segments first..last built in one document: the piece loadSegments says each one is must be
+// the whole build's blocks of that segment (`sizes`: the blocks of each, built alone). The first
+// fault as a message; empty when there is none.
+std::string rangeDifference(const QByteArray& bytes, const Cuts& cuts,
+                            const std::vector<ShownBlock>& whole, const std::vector<size_t>& sizes,
+                            size_t first, size_t last) {
+    QTextDocument document;
+    const std::vector<int> starts = loadSegments(bytes, cuts, first, last, document);
+    const std::string range = "range " + std::to_string(first) + ".." + std::to_string(last);
+    if (starts.size() != last - first + 2 || starts.front() != 0 ||
+        starts.back() != document.characterCount())
+        return range + ": " + std::to_string(starts.size()) + " positions, or wrong ends";
+    size_t at = std::accumulate(sizes.begin(), sizes.begin() + static_cast<long>(first), size_t{0});
+    for (size_t j = 0; j + first <= last; ++j) {
+        const std::string segment = range + ", segment " + std::to_string(first + j);
+        if (document.findBlock(starts[j]).position() != starts[j] || starts[j] >= starts[j + 1])
+            return segment + " does not begin a block of its own";
+        std::vector<ShownBlock> piece;
+        appendBlocks(document, piece, starts[j], starts[j + 1]);
+        const std::vector<ShownBlock> expected(whole.begin() + static_cast<long>(at),
+                                               whole.begin() + static_cast<long>(at + sizes[first + j]));
+        if (const std::string difference = firstDifference(expected, piece); !difference.empty())
+            return segment + ": " + difference;
+        at += sizes[first + j];
+    }
+    return {};
+}
+
+TEST(Segments, EveryRangeOfASmallChapterBuiltInOneDocumentEqualsTheWholeBuild) {
+    const QByteArray bytes = crossing();
+    const Cuts cuts = findCuts(bytes, 1);
+    ASSERT_TRUE(cuts.notes);
+    std::vector<size_t> sizes;
+    const auto all = segmented(bytes, cuts, &sizes);
+    ASSERT_EQ(firstDifference(whole(bytes), all), "");
+    // Every range, those that end with the notes among them.
+    for (size_t first = 0; first <= cuts.segments(); ++first)
+        for (size_t last = first; last <= cuts.segments(); ++last)
+            EXPECT_EQ(rangeDifference(bytes, cuts, all, sizes, first, last), "");
+}
+
+TEST(Segments, RangesOfTheBooksChaptersEqualTheirWholeBuilds) {
+    for (const auto& [n, spacing] : std::vector<std::pair<int, qsizetype>>{
+             {3, 256 * 1024}, {19, 256 * 1024}, {21, 256 * 1024}, {4, 8 * 1024}}) {
+        const QByteArray bytes = QByteArray::fromStdString(readFile(
+            std::string(KARNOWEX_BOOK_FILES_DIR) + "/DOC_" + std::to_string(n) + ".rtf"));
+        SCOPED_TRACE(n);
+        const Cuts cuts = findCuts(bytes, spacing, 40'000);
+        ASSERT_GE(cuts.segments(), 3u);
+        ASSERT_TRUE(cuts.notes);
+        std::vector<size_t> sizes;
+        const auto all = segmented(bytes, cuts, &sizes);
+        ASSERT_EQ(firstDifference(whole(bytes), all), "");
+        const size_t notes = cuts.segments(), middle = notes / 2;
+        for (const auto& [first, last] : std::vector<std::pair<size_t, size_t>>{
+                 {0, 2}, {middle, middle + 2}, {notes - 2, notes}, {notes - 1, notes}, {notes, notes}})
+            EXPECT_EQ(rangeDifference(bytes, cuts, all, sizes, first, last), "");
+    }
+}
+
+// A pass stopped after its first points: the same points, states and shapes as the full pass,
+// so the segments before them build as they do from the full pass.
+TEST(Segments, APassStoppedEarlyFindsTheFullPasssFirstPoints) {
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+        qsizetype spacing;
+    };
+    std::vector<Case> cases = {{"small", crossing(), 1}};
+    for (const int n : {3, 19})
+        cases.push_back({"DOC_" + std::to_string(n),
+                         QByteArray::fromStdString(readFile(std::string(KARNOWEX_BOOK_FILES_DIR) +
+                                                            "/DOC_" + std::to_string(n) + ".rtf")),
+                         256 * 1024});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Cuts full = findCuts(c.bytes, c.spacing, 40'000);
+        ASSERT_TRUE(full.complete);
+        ASSERT_GE(full.points.size(), 4u);
+        for (const size_t most : {size_t{1}, size_t{3}, full.points.size() - 1}) {
+            SCOPED_TRACE(most);
+            const Cuts first = findCuts(c.bytes, c.spacing, 40'000, nullptr, most);
+            EXPECT_FALSE(first.complete);
+            ASSERT_EQ(first.points.size(), most);
+            EXPECT_EQ(first.segments(), most);
+            EXPECT_EQ(first.headerEnd, full.headerEnd);
+            EXPECT_FALSE(first.notes);
+            for (size_t i = 0; i < most; ++i) {
+                EXPECT_EQ(first.points[i].offset, full.points[i].offset);
+                EXPECT_EQ(first.shapes[i], full.shapes[i]);
+            }
+            EXPECT_EQ(first.shapes.size(), most);
+            for (auto it = first.anchors.cbegin(); it != first.anchors.cend(); ++it)
+                EXPECT_EQ(full.anchors.value(it.key(), -1), it.value()) << it.key().toStdString();
+            for (const size_t i : {size_t{0}, most - 1}) {
+                std::vector<ShownBlock> fromFirst, fromFull;
+                QTextDocument a, b;
+                loadSegment(c.bytes, first, i, a);
+                loadSegment(c.bytes, full, i, b);
+                appendBlocks(a, fromFirst);
+                appendBlocks(b, fromFull);
+                EXPECT_EQ(firstDifference(fromFull, fromFirst), "") << i;
+            }
+        }
+        // Asked for more points than there are, the pass is the full one.
+        for (const size_t most : {full.points.size() + 1, full.points.size() + 100}) {
+            const Cuts all = findCuts(c.bytes, c.spacing, 40'000, nullptr, most);
+            EXPECT_TRUE(all.complete);
+            EXPECT_EQ(all.points.size(), full.points.size());
+            EXPECT_EQ(all.shapes, full.shapes);
+            EXPECT_EQ(all.notes, full.notes);
+            EXPECT_EQ(all.anchors, full.anchors);
+        }
+    }
 }
 
 // The plain text of the whole reading, and its length at each cut.
