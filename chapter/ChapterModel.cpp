@@ -145,6 +145,9 @@ void ChapterModel::measure(int segment, double height) {
 
 void ChapterModel::forgetMeasures() {
     std::fill(measured_.begin(), measured_.end(), -1.0);
+    // Laid out anew, the chapter is taller or shorter than its estimates by another ratio: the
+    // first segments measured again set it.
+    measuredSum_ = estimatedSum_ = 0;
 }
 
 double ChapterModel::top(int segment) const {

@@ -82,8 +82,7 @@ public:
     // The segment has been laid out: its height is known, and the estimate of the others learns
     // from it.
     void measure(int segment, double height);
-    // The width or the zoom has changed: nothing measured holds any more. The calibration
-    // stays, since heights change together.
+    // The width or the zoom has changed: nothing measured holds any more, nor the calibration.
     void forgetMeasures();
     // From the chapter's top to the segment's.
     double top(int segment) const;

@@ -36,10 +36,19 @@ double laidOutTop(const QTextDocument& document, int position) {
 ChapterWindow::ChapterWindow(std::shared_ptr<chapter::ChapterModel> model)
     : model_(std::move(model)) {}
 
+void ChapterWindow::adopt(std::shared_ptr<chapter::ChapterModel> model) {
+    model_ = std::move(model);
+    for (int segment = first_; segment <= last_; ++segment)
+        model_->setBuilt(segment, true);
+    measuredWidth_ = -1; // nothing of the new model is measured
+}
+
 void ChapterWindow::build(int first, int last, QTextDocument& document) {
     first = std::clamp(first, 0, model_->count() - 1);
     last = std::clamp(last, first, model_->count() - 1);
     starts_ = model_->build(first, last, document);
+    // The window ends at its last place a cursor can take.
+    starts_.back() = std::min(starts_.back(), document.characterCount() - 1);
     for (int segment = first_; segment <= last_; ++segment)
         model_->setBuilt(segment, false);
     first_ = first;

@@ -17,6 +17,8 @@ public:
     explicit ChapterWindow(std::shared_ptr<chapter::ChapterModel> model);
 
     chapter::ChapterModel& model() { return *model_; }
+    // The same chapter cut further: the segments the window holds are the same ones.
+    void adopt(std::shared_ptr<chapter::ChapterModel> model);
     const chapter::ChapterModel& model() const { return *model_; }
     int first() const { return first_; }
     int last() const { return last_; }

@@ -30,9 +30,12 @@ void ExtractDocument(const platform::Environment& env, std::string_view document
 void LoadWorkingFile(const platform::Environment& env, Viewer& viewer) {
     const QByteArray bytes = platform::readFile(env, workingFile);
     // A long chapter is shown a few segments at a time; one that a window holds is built whole.
+    // Only its start is cut before its first screen is shown; the viewer has the rest cut on
+    // another thread.
     if (rtf::isRtf(bytes)) {
-        auto chapter = std::make_shared<chapter::ChapterModel>(bytes);
-        if (chapter->count() > Viewer::kMostWindowSegments) {
+        auto chapter = std::make_shared<chapter::ChapterModel>(
+            bytes, chapter::ChapterModel::cut(bytes, Viewer::kMostWindowSegments));
+        if (!chapter->isComplete() || chapter->count() > Viewer::kMostWindowSegments) {
             viewer.showChapter(std::move(chapter));
             return;
         }

@@ -23,6 +23,7 @@
 #include <QTextDocumentFragment>
 #include <QToolTip>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -112,6 +113,12 @@ Viewer::Viewer(QWidget* parent) : QTextEdit(parent) {
         aheadTimer_.start();
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, &Viewer::followCaret);
+    wholeCutTimer_.setInterval(5);
+    connect(&wholeCutTimer_, &QTimer::timeout, this, [this] {
+        if (wholeCut_.valid() &&
+            wholeCut_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            takeWholeCut();
+    });
     clearDocument();
 }
 
@@ -135,6 +142,7 @@ void Viewer::showDocument(std::unique_ptr<QTextDocument> document) {
     topLine_.reset();
     setExtraSelections({});
     window_.reset();
+    stopWholeCut();
     notes_.reset();
     swapIn(std::move(document));
     // After the swap: the bars' change lays out the new document, not the old one.
@@ -150,6 +158,13 @@ void Viewer::showChapter(std::shared_ptr<chapter::ChapterModel> chapter) {
     topLine_.reset();
     setExtraSelections({});
     notes_.reset();
+    stopWholeCut();
+    if (!chapter->isComplete()) {
+        // A pass of its own, building nothing, on a worker thread; the bytes are shared.
+        wholeCut_ = std::async(std::launch::async,
+                               [bytes = chapter->bytes()] { return chapter::ChapterModel::cut(bytes); });
+        wholeCutTimer_.start();
+    }
     auto window = std::make_unique<ChapterWindow>(std::move(chapter));
     caret_ = anchor_ = chapter::Position{};
     anchorOutside_ = false;
@@ -267,6 +282,8 @@ TopLine Viewer::topLine() const {
 void Viewer::showTopLine(const TopLine& line) {
     if (window_) {
         cancelPending();
+        if (line.segment >= window_->model().count())
+            completeChapter();
         if (window_->holds(line.segment)) {
             putBack(line);
         } else {
@@ -403,6 +420,7 @@ void Viewer::keyPressEvent(QKeyEvent* event) {
     if (toStart)
         verticalScrollBar()->setValue(verticalScrollBar()->minimum());
     if (window_ && event->matches(QKeySequence::SelectAll)) {
+        completeChapter();
         // All of the chapter, of which the document holds the window.
         anchor_ = {};
         caret_ = {window_->model().count() - 1, std::numeric_limits<int>::max()};
@@ -535,6 +553,8 @@ void Viewer::followLink(const QString& href) {
 bool Viewer::goToAnchor(const QString& name) {
     if (window_) {
         int position = anchorPosition(*document(), name);
+        if (position < 0)
+            completeChapter();
         const int segment = position >= 0 ? -1 : window_->model().segmentOfAnchor(name);
         if (position < 0 && segment < 0)
             return false;
@@ -581,6 +601,31 @@ void Viewer::showAnchor(const QString& name, int position) {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + cursorRect(cursor).top() -
                   static_cast<int>(document()->documentMargin()));
+}
+
+void Viewer::completeChapter() {
+    if (wholeCut_.valid())
+        takeWholeCut();
+}
+
+void Viewer::stopWholeCut() {
+    wholeCutTimer_.stop();
+    // A cut no longer wanted runs on to its end where nobody waits for it; only the viewer's
+    // end waits for those still running.
+    std::erase_if(abandonedCuts_, [](const std::future<rtf::Cuts>& cut) {
+        return cut.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    if (wholeCut_.valid())
+        abandonedCuts_.push_back(std::move(wholeCut_));
+}
+
+void Viewer::takeWholeCut() {
+    wholeCutTimer_.stop();
+    rtf::Cuts cuts = wholeCut_.get();
+    auto whole = std::make_shared<chapter::ChapterModel>(window_->model().bytes(), std::move(cuts));
+    window_->adopt(std::move(whole));
+    measureWindow();
+    syncChapterBar();
 }
 
 QScrollBar* Viewer::chapterBar() const {
@@ -636,8 +681,13 @@ void Viewer::syncChapterBar() {
     const QTextBlock last = shown.lastBlock();
     const bool endLaidOut =
         window_->holdsEnd() && last.layout() && last.layout()->lineCount() > 0;
-    const double total =
-        endLaidOut ? chapterY(laidOut) : std::max(window_->model().totalHeight(), chapterY(laidOut));
+    const chapter::ChapterModel& model = window_->model();
+    double estimated = model.totalHeight();
+    // Cut only at its start so far: the rest is as tall for its bytes as the start.
+    if (!model.isComplete())
+        estimated *= static_cast<double>(model.bytes().size()) /
+                     std::max<qsizetype>(1, model.end(model.count() - 1));
+    const double total = endLaidOut ? chapterY(laidOut) : std::max(estimated, chapterY(laidOut));
     const int most = std::max(0, static_cast<int>(std::lround(total)) - page);
     syncing_ = true;
     chapterBar_->setRange(0, most);
@@ -664,6 +714,12 @@ void Viewer::chapterBarMoved(int value) {
     }
     // Elsewhere in the chapter: the window moves there, with the place the bar stands for at the
     // top.
+    if (!window_->model().isComplete()) {
+        // The bar stood for the chapter as estimated from its start: the same share of it.
+        const double share = static_cast<double>(value) / std::max(1, chapterBar_->maximum());
+        completeChapter();
+        value = static_cast<int>(std::lround(share * chapterBar_->maximum()));
+    }
     const auto [segment, into] = window_->model().segmentAt(value);
     const auto [first, last] = windowAround(value, value + page);
     TopLine line;
@@ -730,6 +786,8 @@ void Viewer::keepWindowAhead() {
 void Viewer::bringIn(int segment) {
     if (!window_ || window_->holds(segment))
         return;
+    if (segment >= window_->model().count())
+        completeChapter();
     const double top = window_->model().top(segment);
     const auto [first, last] = windowAround(top, top + viewport()->height());
     TopLine line;
@@ -738,6 +796,8 @@ void Viewer::bringIn(int segment) {
 }
 
 void Viewer::jumpWindow(bool toEnd) {
+    if (toEnd)
+        completeChapter();
     const chapter::ChapterModel& model = window_->model();
     const int segment = toEnd ? model.count() - 1 : 0;
     if (window_->holds(segment))
@@ -817,7 +877,8 @@ QMimeData* Viewer::copyBeyondWindow() const {
     const chapter::Position from = std::min(anchor_, caret_);
     const chapter::Position to = std::max(anchor_, caret_);
     QTextDocument part;
-    const std::vector<int> starts = window_->model().build(from.segment, to.segment, part);
+    std::vector<int> starts = window_->model().build(from.segment, to.segment, part);
+    starts.back() = std::min(starts.back(), part.characterCount() - 1);
     const auto at = [&](const chapter::Position& position) {
         const size_t i = static_cast<size_t>(position.segment - from.segment);
         return static_cast<int>(std::clamp<qint64>(qint64{starts[i]} + position.offset, starts[i],

@@ -6,8 +6,10 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QScrollBar;
@@ -15,6 +17,7 @@ class QTextDocument;
 
 namespace karnowex::rtf {
 class SlicedLoad;
+struct Cuts;
 }
 
 namespace karnowex::contents {
@@ -44,8 +47,12 @@ public:
     // A window holds this many segments at most; a chapter of no more is shown whole.
     static constexpr int kMostWindowSegments = 4;
     // Shows a chapter cut in segments: only the few of them around what is shown are built and
-    // laid out, in one document (the window), and a scroll bar of its own spans the chapter.
+    // laid out, in one document (the window), and a scroll bar of its own spans the chapter. A
+    // chapter cut only at its start (so its first screen need not wait for the whole pass) is
+    // cut whole on a worker thread meanwhile.
     void showChapter(std::shared_ptr<chapter::ChapterModel> chapter);
+    // Waits for the chapter shown in segments to be cut whole, if it is not yet.
+    void completeChapter();
     // The window of a chapter shown in segments; null while a document is shown whole.
     const ChapterWindow* chapterWindow() const { return window_.get(); }
     // Moves the window so that it holds `segment`, keeping what is shown where the window still
@@ -167,7 +174,14 @@ private:
     // The selection as text to copy, built apart when it reaches outside the window.
     QMimeData* copyBeyondWindow() const;
 
+    // The whole cut has come from its worker: the window goes on with it.
+    void takeWholeCut();
+    void stopWholeCut();
+
     std::unique_ptr<ChapterWindow> window_;
+    std::future<rtf::Cuts> wholeCut_; // of a chapter cut only at its start so far
+    std::vector<std::future<rtf::Cuts>> abandonedCuts_; // of chapters no longer shown
+    QTimer wholeCutTimer_;
     std::unique_ptr<QTextDocument> notes_;
     chapter::Position caret_, anchor_;
     bool anchorOutside_ = false; // the window does not hold anchor_: the document's selection

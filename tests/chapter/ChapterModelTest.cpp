@@ -87,10 +87,13 @@ TEST(ChapterModel, MeasuredHeightsCalibrateTheEstimatesOfTheRest) {
     EXPECT_EQ(model.segmentAt(-5).first, 0);
     EXPECT_EQ(model.segmentAt(model.totalHeight() + 5).first, model.count() - 1);
 
-    // A new width forgets the measures, not what they taught.
+    // A new width or zoom forgets the measures and what they taught, which held at the old one
+    // only: the next measure teaches anew.
     model.forgetMeasures();
     EXPECT_FALSE(model.isMeasured(0));
-    EXPECT_NEAR(model.height(0), guesses[0] * 2, 1e-6);
+    EXPECT_NEAR(model.height(0), guesses[0], 1e-6);
+    model.measure(1, guesses[1] * 3);
+    EXPECT_NEAR(model.height(0), guesses[0] * 3, 1e-6);
 }
 
 TEST(ChapterModel, SegmentsAreBuiltAloneAndTrackedAsBuilt) {

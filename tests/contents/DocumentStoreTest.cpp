@@ -176,6 +176,8 @@ TEST_F(DocumentStore, AChapterLongerThanAWindowIsShownInSegmentsFromItsStartOrIt
     show(rtf);
     ASSERT_TRUE(viewer_.chapterWindow());
     EXPECT_FALSE(viewer_.isLoading());
+    // Cut at its start at once, and whole on another thread.
+    viewer_.completeChapter();
     EXPECT_GT(viewer_.chapterWindow()->model().count(), Viewer::kMostWindowSegments);
     const QString start = viewer_.document()->toPlainText();
     EXPECT_TRUE(start.startsWith(QString::fromUtf8("строка 0\nстрока 1\n")));

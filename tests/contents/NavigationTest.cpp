@@ -83,6 +83,7 @@ protected:
     QString topText() { return viewer_.cursorForPosition(QPoint(0, 1)).block().text(); }
     void scrollTo(int line) {
         // A chapter shown in segments: the window is moved to the segment holding the line.
+        viewer_.completeChapter();
         if (const ChapterWindow* window = viewer_.chapterWindow()) {
             const QString ending = QStringLiteral(" line %1").arg(line);
             for (int segment = 0; segment < window->model().count(); ++segment) {
