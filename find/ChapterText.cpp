@@ -1,5 +1,6 @@
 #include "find/ChapterText.h"
 
+#include "chapter/ChapterModel.h"
 #include "rtf/Loader.h"
 #include "rtf/Model.h"
 #include "rtf/build/PlainText.h"
@@ -43,11 +44,25 @@ public:
             }
     }
     void pageBreak() override { text_.pageBreak(); }
-    void footnotes(const std::vector<rtf::Paragraph>& notes) override { text_.footnotes(notes); }
+    void footnotes(const std::vector<rtf::Paragraph>& notes) override {
+        notesAt_ = text_.text().size();
+        text_.footnotes(notes);
+    }
     void end() override { text_.end(); }
+    void cut() override { cutsAt_.push_back(text_.text().size()); }
 
     QString text() const { return text_.text(); }
     std::vector<qint32> edges() { return std::move(edges_); }
+    // Where each segment's text begins in text(): after the line end that follows the cut, or
+    // the notes' empty line.
+    std::vector<qsizetype> segmentStarts(const rtf::Cuts& cuts) const {
+        std::vector<qsizetype> starts{0};
+        for (size_t i = 0; i < cuts.points.size() && i < cutsAt_.size(); ++i)
+            starts.push_back(cutsAt_[i] + 1);
+        if (cuts.notes)
+            starts.push_back(notesAt_ + 1);
+        return starts;
+    }
 
 private:
     void edge() {
@@ -58,6 +73,8 @@ private:
 
     rtf::PlainTextBuilder text_;
     std::vector<qint32> edges_;
+    std::vector<qsizetype> cutsAt_; // the text's length at each cut the reading passed
+    qsizetype notesAt_ = 0;
 };
 
 // White space and pictures read as single spaces, the edges kept so words keep apart; a run
@@ -94,15 +111,21 @@ QString oneLine(QStringView text, qsizetype offset, const std::vector<qint32>& c
 ChapterText makeChapterText(int number, QByteArrayView bytes) {
     ChapterText chapter;
     chapter.number = number;
+    std::vector<qsizetype> starts{0};
     if (rtf::isRtf(bytes)) {
         CellEdgesBuilder builder;
-        rtf::read(bytes, builder);
+        chapter.cuts = rtf::findCuts(bytes, chapter::kSegmentBytes, chapter::kSegmentLetters, &builder);
         chapter.plain = builder.text();
         chapter.cellEdges = builder.edges();
+        starts = builder.segmentStarts(chapter.cuts);
     } else {
         chapter.plain = viewerText(bytes);
     }
     chapter.folded = fold(chapter.plain);
+    const std::vector<qint32>& origin = chapter.folded.origin;
+    for (const qsizetype start : starts)
+        chapter.segmentStarts.push_back(static_cast<qint32>(
+            std::lower_bound(origin.begin(), origin.end(), start) - origin.begin()));
     return chapter;
 }
 

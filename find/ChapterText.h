@@ -1,6 +1,7 @@
 #pragma once
 
 #include "find/Folding.h"
+#include "rtf/read/Reader.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -17,11 +18,17 @@ struct ChapterText {
     // other line end in it is a paragraph's (or a line break's).
     std::vector<qint32> cellEdges;
     FoldedText folded; // its origin counts in `plain`
-    // Where each segment of the chapter (as the viewer cuts it) begins in `folded.text`.
+    // The chapter in the viewer's segments (chapter::ChapterModel: the body's, then the notes),
+    // cut in the same reading: where each segment's text begins in `folded.text` (its first
+    // character other than white space; the white space at a join ends the segment before).
+    // A match at folded offset m is in the last segment that begins at or before m.
     std::vector<qint32> segmentStarts;
+    // The cuts themselves, for a ChapterModel of the same bytes without a second pass.
+    rtf::Cuts cuts;
 };
 
-// Reads a chapter's bytes as the viewer does (see viewerText), and folds what it shows.
+// Reads a chapter's bytes as the viewer does (see viewerText), and folds what it shows. The
+// reading is the chapter model's cut pass, at its spacing, so the index knows the segments.
 ChapterText makeChapterText(int number, QByteArrayView bytes);
 
 // The text the viewer shows for a chapter's bytes: read as RTF by the viewer's own reader, or as
