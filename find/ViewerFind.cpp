@@ -141,6 +141,7 @@ void ViewerFind::setQuery(const QString& query, FindOptions options) {
     pending_ = Pending::None;
     current_ = -1;
     currentInChapter_ = -1;
+    typedBeyondWindow_ = false;
     shownStarts_.clear();
     searchedTo_ = 0;
     marks_->clear();
@@ -174,13 +175,12 @@ void ViewerFind::findIncremental(const QString& query, FindOptions options) {
         const auto at = std::lower_bound(shownStarts_.begin(), shownStarts_.end(), folded);
         if (at != shownStarts_.end()) {
             select(at - shownStarts_.begin(), Reveal::WhenOutOfView);
-        } else if (windowed()) {
-            // Below the window, or round to the chapter's first: the index knows where.
-            const qsizetype below = matchesBefore(viewer_.chapterWindow()->last() + 1);
-            if (below < bookCount(shownChapter_))
-                goToChapterMatch(below, Reveal::WhenOutOfView);
-            else if (bookCount(shownChapter_) > 0)
-                goToChapterMatch(0, Reveal::WhenOutOfView);
+        } else if (viewer_.chapterWindow()) {
+            // Below the window, or round to the chapter's first: the index knows where, once it
+            // has answered.
+            placeCaretInPlace(contents::textAt(viewer_, QPoint(0, 0)));
+            typedBeyondWindow_ = true;
+            selectBeyondWindow();
         } else if (!shownStarts_.empty() && shown_.complete()) {
             select(0, Reveal::WhenOutOfView);
         } else {
@@ -365,6 +365,8 @@ void ViewerFind::answered(std::shared_ptr<const BookMatches> matches) {
     if (matches->query != query_)
         return;
     book_ = std::move(matches);
+    if (typedBeyondWindow_)
+        selectBeyondWindow();
     report();
     if (pending_ != Pending::None && book_->complete) {
         const bool forward = pending_ == Pending::Forward;
@@ -698,7 +700,11 @@ bool ViewerFind::windowed() const {
     if (!window || shownChapter_ == 0 || !book_)
         return false;
     const auto text = search_.chapter(shownChapter_);
-    return text && static_cast<int>(text->segmentStarts.size()) == window->model().count();
+    if (!text)
+        return false;
+    // The index's segments are the whole chapter's.
+    viewer_.completeChapter();
+    return static_cast<int>(text->segmentStarts.size()) == window->model().count();
 }
 
 qsizetype ViewerFind::matchesBefore(int segment) const {
@@ -730,6 +736,17 @@ bool ViewerFind::goToChapterMatch(qsizetype match, Reveal reveal) {
         return false; // the index and the window disagree
     select(local, reveal);
     return true;
+}
+
+void ViewerFind::selectBeyondWindow() {
+    if (!windowed())
+        return;
+    typedBeyondWindow_ = false;
+    const qsizetype below = matchesBefore(viewer_.chapterWindow()->last() + 1);
+    if (below < bookCount(shownChapter_))
+        goToChapterMatch(below, Reveal::WhenOutOfView);
+    else if (bookCount(shownChapter_) > 0)
+        goToChapterMatch(0, Reveal::WhenOutOfView);
 }
 
 void ViewerFind::windowMoved() {

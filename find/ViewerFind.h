@@ -106,6 +106,9 @@ private:
     bool goToChapterMatch(qsizetype match, Reveal reveal = Reveal::Always);
     // The window moved: the match selected is found again in the document now shown.
     void windowMoved();
+    // The query as typed has no match below the top in the window: the first below the window,
+    // or the chapter's first, as the index places it once it has answered.
+    void selectBeyondWindow();
     void refreshHighlights();
     void refreshMarks();
     void report();
@@ -127,6 +130,7 @@ private:
     qint32 searchedTo_ = 0;
     qsizetype current_ = -1; // the match selected, in shownStarts_
     qsizetype currentInChapter_ = -1; // ... and in the chapter, shown in segments
+    bool typedBeyondWindow_ = false;  // waiting for the index to place a match as typed
     int currentPosition_ = -1;
     bool building_ = false; // more of the chapter is being built to find a match
     static constexpr qsizetype kLast = -2;
