@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -192,6 +195,173 @@ void BM_KeysWhileDOC3IsBuilt(benchmark::State& state) {
     state.counters["build_alone_ms"] = buildAlone;
 }
 BENCHMARK(BM_KeysWhileDOC3IsBuilt)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The scroll bar the reader sees beside the chapter.
+QScrollBar* shownBar(contents::Viewer& viewer) {
+    for (QScrollBar* bar : viewer.findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Vertical && bar->isVisible())
+            return bar;
+    return viewer.verticalScrollBar();
+}
+
+// Runs events until `done`, and the time from `act` until then.
+template <typename Act, typename Done> double timeUntil(Act act, Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    act();
+    while (!done() && clock.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    return msSince(clock);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Whether the caret is on the text an anchor of that name marks.
+bool caretOnAnchor(const contents::Viewer& viewer, const QString& name) {
+    const QTextBlock block = viewer.textCursor().block();
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().anchorNames().contains(name))
+            return true;
+    return false;
+}
+
+// Places of DOC_3 asked for as a reader asks for them, each timed from the key (or the call)
+// until it is on screen, the median of the runs: its end straight after the choice, its start
+// from there, its last footnote from the first screen, Back into its end from another chapter,
+// a zoom step and a resize at its end.
+void BM_PlacesOfDOC3(benchmark::State& state) {
+    const QByteArray& bytes = chapter(QStringLiteral("DOC_3")).bytes;
+    const int notes = static_cast<int>(bytes.count("{\\footnote"));
+    std::vector<double> end, home, note, back, zoom, resize;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            Window window;
+            if (!window.exposed) {
+                state.SkipWithError("the window was not shown");
+                return;
+            }
+            contents::Viewer& viewer = window.viewer();
+            const auto atEnd = [&] {
+                QScrollBar& bar = *shownBar(viewer);
+                return !viewer.isLoading() && viewer.textCursor().atEnd() &&
+                       bar.value() >= bar.maximum() - bar.pageStep();
+            };
+            window.choose(3);
+            viewer.setFocus();
+            end.push_back(
+                timeUntil([&] { QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier); },
+                          atEnd));
+            home.push_back(timeUntil(
+                [&] { QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier); },
+                [&] { return shownBar(viewer)->value() == 0; }));
+            bool found = false;
+            const QString last = QStringLiteral("footnote-%1").arg(notes);
+            note.push_back(timeUntil([&] { found = viewer.goToAnchor(last); },
+                                     [&] { return caretOnAnchor(viewer, last); }));
+            if (!found)
+                state.SkipWithError("the last footnote was not found");
+            QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+            while (!atEnd())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            zoom.push_back(timeUntil(
+                [&] { QTest::keyClick(&viewer, Qt::Key_Plus, Qt::ControlModifier); },
+                [] { return true; }));
+            resize.push_back(
+                timeUntil([&] { window.form.resize(window.form.width() - 120, window.form.height()); },
+                          [] { return true; }));
+            window.choose(4);
+            QCoreApplication::processEvents();
+            back.push_back(timeUntil(
+                [&] { QTest::keyClick(&viewer, Qt::Key_Left, Qt::AltModifier); }, [&] {
+                    QScrollBar& bar = *shownBar(viewer);
+                    return !viewer.isLoading() && bar.value() >= bar.maximum() - bar.pageStep();
+                }));
+        }
+    }
+    state.counters["ctrl_end_after_choice_ms"] = median(end);
+    state.counters["ctrl_home_from_end_ms"] = median(home);
+    state.counters["last_note_from_first_screen_ms"] = median(note);
+    state.counters["back_into_end_ms"] = median(back);
+    state.counters["zoom_step_at_end_ms"] = median(zoom);
+    state.counters["resize_at_end_ms"] = median(resize);
+}
+BENCHMARK(BM_PlacesOfDOC3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Page Down from DOC_3's top to its end, the events run after each key: the longest time a key
+// waits for its page, and all of them.
+void BM_PagingThroughDOC3(benchmark::State& state) {
+    double longest = 0, all = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        Window window;
+        if (!window.exposed) {
+            state.SkipWithError("the window was not shown");
+            return;
+        }
+        contents::Viewer& viewer = window.viewer();
+        window.choose(3);
+        viewer.finishLoading();
+        viewer.setFocus();
+        // The book's index is read on other threads at the start: paged after it.
+        QTest::qWait(4000);
+        QElapsedTimer whole;
+        whole.start();
+        QScrollBar& bar = *shownBar(viewer);
+        pages = 0;
+        for (int unmoved = 0; pages < 100'000 && unmoved < 2; ++pages) {
+            const int before = bar.value();
+            QElapsedTimer clock;
+            clock.start();
+            QTest::keyClick(&viewer, Qt::Key_PageDown);
+            QCoreApplication::processEvents();
+            longest = std::max(longest, msSince(clock));
+            unmoved = bar.value() == before ? unmoved + 1 : 0;
+        }
+        all = msSince(whole);
+    }
+    state.counters["pages"] = pages;
+    state.counters["longest_page_ms"] = longest;
+    state.counters["all_pages_ms"] = all;
+}
+BENCHMARK(BM_PagingThroughDOC3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Every chapter chosen and read to its end, three rounds: what the program holds after.
+void BM_MemoryAfterThreeRounds(benchmark::State& state) {
+    long after = 0;
+    for (auto _ : state) {
+        Window window;
+        if (!window.exposed) {
+            state.SkipWithError("the window was not shown");
+            return;
+        }
+        for (int round = 0; round < 3; ++round)
+            for (int entry = 0; entry < 31; ++entry) {
+                window.choose(entry);
+                window.viewer().finishLoading();
+                QTest::keyClick(&window.viewer(), Qt::Key_End, Qt::ControlModifier);
+                for (int i = 0; i < 5; ++i)
+                    QCoreApplication::processEvents();
+            }
+        QTest::qWait(200); // what was let go of is freed on its own thread
+        after = residentKiB();
+    }
+    state.counters["resident_MiB"] = static_cast<double>(after) / 1024;
+}
+BENCHMARK(BM_MemoryAfterThreeRounds)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -17,6 +18,32 @@ bool laidOut(const QTextBlock& block) {
 }
 
 } // namespace
+
+bool laidOutToEnd(const QTextDocument& document) {
+    return laidOut(document.lastBlock());
+}
+
+double laidOutHeight(const QTextDocument& document) {
+    // Qt lays out from the top down: the last paragraph laid out ends what is laid out.
+    QTextBlock block = document.lastBlock();
+    if (!laidOut(block)) {
+        // Halving towards the first paragraph not laid out yet.
+        int low = 0, high = document.blockCount() - 1;
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (laidOut(document.findBlockByNumber(middle)))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        block = document.findBlockByNumber(low);
+        if (!laidOut(block))
+            return 0;
+    }
+    const double top = laidOutTop(document, block.position());
+    const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+    return std::max(top, rect.bottom()) + document.documentMargin();
+}
 
 double laidOutTop(const QTextDocument& document, int position) {
     const QTextBlock block = document.findBlock(position);
@@ -55,6 +82,29 @@ void ChapterWindow::build(int first, int last, QTextDocument& document) {
     last_ = last;
     for (int segment = first_; segment <= last_; ++segment)
         model_->setBuilt(segment, true);
+}
+
+void ChapterWindow::appendNext(QTextDocument& document) {
+    if (holdsEnd())
+        return;
+    ++last_;
+    starts_.back() = model_->append(last_, document);
+    starts_.push_back(document.characterCount() - 1);
+    model_->setBuilt(last_, true);
+}
+
+void ChapterWindow::dropFirst(QTextDocument& document) {
+    if (first_ == last_)
+        return;
+    const int cut = starts_[1];
+    QTextCursor cursor(&document);
+    cursor.setPosition(cut, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    starts_.erase(starts_.begin());
+    for (int& start : starts_)
+        start -= cut;
+    model_->setBuilt(first_, false);
+    ++first_;
 }
 
 int ChapterWindow::segmentStart(int segment) const {
@@ -104,8 +154,8 @@ bool ChapterWindow::measure(const QTextDocument& document, int width) {
         double bottom = -1;
         if (segment < last_) {
             bottom = laidOutTop(document, segmentStart(segment + 1));
-        } else if (laidOut(document.lastBlock())) {
-            bottom = document.documentLayout()->documentSize().height();
+        } else if (laidOutToEnd(document)) {
+            bottom = laidOutHeight(document);
             if (segment < model_->count() - 1)
                 bottom -= margin;
         }

@@ -30,6 +30,11 @@ public:
     // the window.
     void build(int first, int last, QTextDocument& document);
 
+    // Moves the window on without building it all again: the segment after its last is built
+    // at the end of its document; its first segment is taken out of it.
+    void appendNext(QTextDocument& document);
+    void dropFirst(QTextDocument& document);
+
     // Where a chapter position is in the window's document; clamped into the window.
     int documentPosition(const chapter::Position& position) const;
     // The chapter position of a place in the window's document.
@@ -52,6 +57,12 @@ private:
     int measuredWidth_ = -1;
     double measuredDpi_ = -1;
 };
+
+// How tall the document is laid out so far, without laying out any more of it (Qt's own
+// documentSize() lays out the rest first).
+double laidOutHeight(const QTextDocument& document);
+// Whether the document's last paragraph is laid out, and with it all of it.
+bool laidOutToEnd(const QTextDocument& document);
 
 // The top of the paragraph or table holding `position`, in a document's layout coordinates;
 // negative when that part of the document is not laid out yet.

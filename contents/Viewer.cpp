@@ -676,11 +676,9 @@ void Viewer::syncChapterBar() {
     const QScrollBar* inner = verticalScrollBar();
     const int page = viewport()->height();
     const QTextDocument& shown = *document();
-    const double laidOut = shown.documentLayout()->documentSize().height();
+    const double laidOut = laidOutHeight(shown);
     // The chapter ends where a window holding its end ends, once that is laid out.
-    const QTextBlock last = shown.lastBlock();
-    const bool endLaidOut =
-        window_->holdsEnd() && last.layout() && last.layout()->lineCount() > 0;
+    const bool endLaidOut = window_->holdsEnd() && laidOutToEnd(shown);
     const chapter::ChapterModel& model = window_->model();
     double estimated = model.totalHeight();
     // Cut only at its start so far: the rest is as tall for its bytes as the start.
@@ -705,7 +703,7 @@ void Viewer::chapterBarMoved(int value) {
         return;
     const int page = viewport()->height();
     const double y = documentY(value);
-    const double laidOut = document()->documentLayout()->documentSize().height();
+    const double laidOut = laidOutHeight(*document());
     const bool topInside = y >= 0 || window_->holdsStart();
     const bool bottomInside = y + page <= laidOut || window_->holdsEnd();
     if (topInside && bottomInside) {
@@ -769,18 +767,69 @@ void Viewer::keepWindowAhead() {
     const double top = verticalScrollBar()->value();
     const double bottom = top + page;
     QTextDocument* shown = document();
-    // Qt lays out lazily: the end of the document is known once its last paragraph is laid out.
-    const bool endLaidOut = shown->lastBlock().layout() && shown->lastBlock().layout()->lineCount() > 0;
-    const double laidOut = shown->documentLayout()->documentSize().height();
+    // Qt lays out lazily, down to what is shown: the window's end is known once its last
+    // paragraph is laid out, which is done here once the view comes near what is laid out.
+    const auto endLaidOut = [shown] { return laidOutToEnd(*shown); };
+    double laidOut = laidOutHeight(*shown);
+    if (!window_->holdsEnd() && !endLaidOut() && bottom + 2 * page > laidOut) {
+        shown->documentLayout()->blockBoundingRect(shown->lastBlock());
+        laidOut = laidOutHeight(*shown);
+    }
     const bool nearTop = !window_->holdsStart() && top < kEdgeScreens * page;
-    const bool nearEnd = !window_->holdsEnd() && endLaidOut && laidOut - bottom < kEdgeScreens * page;
+    const bool nearEnd =
+        !window_->holdsEnd() && endLaidOut() && laidOut - bottom < kEdgeScreens * page;
     if (!nearTop && !nearEnd)
         return;
     const double chapterTop = chapterY(top);
     const auto [first, last] = windowAround(chapterTop, chapterTop + page);
     if (first == window_->first() && last == window_->last())
         return;
-    moveWindow(first, last, topLine());
+    // Reading on down, the window grows at its end and lets go of its start, which costs the
+    // segments it takes in; anywhere else it is built anew.
+    if (qEnvironmentVariableIsSet("KARNOWEX_SLIDE") && last > window_->last() && first >= window_->first() && first <= window_->last())
+        slideWindow(first, last);
+    else
+        moveWindow(first, last, topLine());
+}
+
+void Viewer::slideWindow(int first, int last) {
+    QElapsedTimer dbg; dbg.start(); std::vector<double> t;
+    const TopLine line = topLine();
+    t.push_back(dbg.nsecsElapsed()/1e6);
+    moving_ = true;
+    QTextDocument& shown = *document();
+    while (window_->last() < last)
+        window_->appendNext(shown);
+    t.push_back(dbg.nsecsElapsed()/1e6);
+    while (window_->first() < first)
+        window_->dropFirst(shown);
+    t.push_back(dbg.nsecsElapsed()/1e6);
+    placeCaret();
+    t.push_back(dbg.nsecsElapsed()/1e6);
+    emit windowMoved();
+    t.push_back(dbg.nsecsElapsed()/1e6);
+    putBack(line);
+    t.push_back(dbg.nsecsElapsed()/1e6);
+    moving_ = false;
+    measureWindow();
+    t.push_back(dbg.nsecsElapsed()/1e6);
+    syncChapterBar();
+    t.push_back(dbg.nsecsElapsed()/1e6);
+    if (qEnvironmentVariableIsSet("KARNOWEX_DEBUG_WINDOW")) {
+        fprintf(stderr, "slide %d-%d:", first, last);
+        for (double x : t) fprintf(stderr, " %.1f", x);
+        fprintf(stderr, "\n");
+    }
+}
+
+void Viewer::placeCaret() {
+    // The caret and the selection where they were; an end the window no longer holds is held at
+    // its edge, and kept.
+    anchorOutside_ = !window_->holds(anchor_.segment);
+    QTextCursor cursor(document());
+    cursor.setPosition(window_->documentPosition(anchor_));
+    cursor.setPosition(window_->documentPosition(caret_), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 void Viewer::bringIn(int segment) {
@@ -812,29 +861,33 @@ void Viewer::jumpWindow(bool toEnd) {
 
 void Viewer::moveWindow(int first, int last, const TopLine& line) {
     moving_ = true;
-    // The new document is laid out as the old one was, at the same zoom.
     std::unique_ptr<QTextDocument> built = newDocument();
-    QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    built->documentLayout()->setPaintDevice(layout->paintDevice());
+    const int across = horizontalScrollBar()->value();
+    QElapsedTimer dbg; dbg.start();
+    window_->build(first, last, *built);
+    // Laid out as the old one was, at the same zoom; its layout is made only now; one there
+    // while it is built would hear of every paragraph.
+    built->documentLayout()->setPaintDevice(document()->documentLayout()->paintDevice());
     if (auto* pictures = qobject_cast<rtf::PictureDocument*>(document()))
         if (auto* next = qobject_cast<rtf::PictureDocument*>(built.get()))
             next->setPictureScale(pictures->pictureScale());
-    const int across = horizontalScrollBar()->value();
-    window_->build(first, last, *built);
+    const double tBuild = dbg.nsecsElapsed() / 1e6;
     swapIn(std::move(built));
-    // The caret and the selection where they were; an end the window no longer holds is held at
-    // its edge, and kept.
-    anchorOutside_ = !window_->holds(anchor_.segment);
-    QTextCursor cursor(document());
-    cursor.setPosition(window_->documentPosition(anchor_));
-    cursor.setPosition(window_->documentPosition(caret_), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    const double tSwap = dbg.nsecsElapsed() / 1e6;
+    placeCaret();
+    const double tCursor = dbg.nsecsElapsed() / 1e6;
     emit windowMoved();
+    const double tMoved = dbg.nsecsElapsed() / 1e6;
     putBack(line);
+    const double tPut = dbg.nsecsElapsed() / 1e6;
     horizontalScrollBar()->setValue(across);
+    const double tAcross = dbg.nsecsElapsed() / 1e6;
     moving_ = false;
     measureWindow();
+    const double tMeasure = dbg.nsecsElapsed() / 1e6;
     syncChapterBar();
+    if (qEnvironmentVariableIsSet("KARNOWEX_DEBUG_WINDOW"))
+        fprintf(stderr, "move %d-%d build %.1f swap %.1f cursor %.1f moved %.1f put %.1f across %.1f measure %.1f sync %.1f\n", first, last, tBuild, tSwap - tBuild, tCursor - tSwap, tMoved - tCursor, tPut - tMoved, tAcross - tPut, tMeasure - tAcross, dbg.nsecsElapsed() / 1e6 - tMeasure);
 }
 
 void Viewer::followCaret() {
