@@ -82,6 +82,9 @@ std::vector<ShownBlock> whole(const QByteArray& bytes) {
     return blocks;
 }
 
+std::string firstDifference(const std::vector<ShownBlock>& expected,
+                            const std::vector<ShownBlock>& actual);
+
 // Each segment built alone, in order: the body's, then the notes. `sizes`, when given, gets how
 // many blocks each holds.
 std::vector<ShownBlock> segmented(const QByteArray& bytes, const Cuts& cuts,
@@ -99,9 +102,17 @@ std::vector<ShownBlock> segmented(const QByteArray& bytes, const Cuts& cuts,
         add(document);
     }
     if (cuts.notes) {
+        // Read apart, where the cut pass kept each note's place.
         QTextDocument document;
-        loadNotes(bytes, document);
+        loadSegments(bytes, cuts, cuts.segments(), cuts.segments(), document);
         add(document);
+        // The same as from the whole reading.
+        QTextDocument whole;
+        loadNotes(bytes, whole);
+        std::vector<ShownBlock> apart, fromWhole;
+        appendBlocks(document, apart);
+        appendBlocks(whole, fromWhole);
+        EXPECT_EQ(firstDifference(fromWhole, apart), "") << "the notes read apart";
     }
     return blocks;
 }
@@ -279,6 +290,46 @@ TEST(Segments, RangesOfTheBooksChaptersEqualTheirWholeBuilds) {
     }
 }
 
+// A note is read apart from the state where it begins, where that state holds all that is open
+// round it; inside a field or a text box the notes are read with the whole chapter. Either way
+// they are the whole build's, alone and at the end of any range.
+TEST(Segments, NotesAreReadApartWhereTheStateAtThemAllowsIt) {
+    const std::string head =
+        R"({\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\fcharset204 Times;}})"
+        R"({\*\listtable{\list\listid1{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}}}})"
+        R"({\*\listoverridetable{\listoverride\listid1\ls1}})"
+        R"(\pard first\par\pard\ls1 one\par)";
+    const std::string tail = R"(\pard\ls1 two\par\pard after{\super\chftn{\footnote\pard{\super\chftn} last note}}\par\pard end\par})";
+    const struct {
+        const char* name;
+        std::string note;
+        bool apart;
+    } cases[] = {
+        {"in a cell", R"(\trowd\cellx2000\cellx4000\pard\intbl a{\super\chftn{\footnote\pard{\super\chftn} cell note}}\cell b\cell\row)", true},
+        {"a list inside, \\uc2 round it",
+         R"(\pard{\uc2 x{\super\chftn{\footnote\pard{\super\chftn} a\u1046\'3f\'3f\par\pard\ls1 listed\par}} y}\par)", true},
+        {"in a link",
+         R"({\field{\*\fldinst HYPERLINK "http://a.example/"}{\fldrslt linked{\super\chftn{\footnote\pard{\super\chftn} linked note}}}}\par)",
+         false},
+        {"in a text box",
+         R"(\pard{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 202}}{\shptxt\pard boxed{\super\chftn{\footnote\pard{\super\chftn} boxed note}}\par}}}anchor\par)",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = QByteArray::fromStdString(head + c.note + tail);
+        const Cuts cuts = findCuts(bytes, 1);
+        ASSERT_TRUE(cuts.notes);
+        ASSERT_GE(cuts.points.size(), 3u);
+        EXPECT_EQ(cuts.notesApart, c.apart);
+        std::vector<size_t> sizes;
+        const auto all = segmented(bytes, cuts, &sizes);
+        EXPECT_EQ(firstDifference(whole(bytes), all), "");
+        for (size_t first = 0; first <= cuts.segments(); ++first)
+            EXPECT_EQ(rangeDifference(bytes, cuts, all, sizes, first, cuts.segments()), "");
+    }
+}
+
 // A pass stopped after its first points: the same points, states and shapes as the full pass,
 // so the segments before them build as they do from the full pass.
 TEST(Segments, APassStoppedEarlyFindsTheFullPasssFirstPoints) {
@@ -405,7 +456,7 @@ std::vector<Input> inputs() {
 }
 
 TEST(Segments, TheBookAndTheCorporaBuiltInSegmentsEqualTheirWholeBuilds) {
-    size_t cutInputs = 0;
+    size_t cutInputs = 0, apart = 0;
     for (const Input& input : inputs()) {
         SCOPED_TRACE(input.name);
         ASSERT_FALSE(input.bytes.isEmpty());
@@ -413,9 +464,12 @@ TEST(Segments, TheBookAndTheCorporaBuiltInSegmentsEqualTheirWholeBuilds) {
             continue;
         const Cuts cuts = findCuts(input.bytes, input.spacing);
         cutInputs += cuts.points.empty() ? 0 : 1;
+        apart += cuts.notesApart ? 1 : 0;
         EXPECT_EQ(firstDifference(whole(input.bytes), segmented(input.bytes, cuts)), "");
     }
     EXPECT_GE(cutInputs, 28u);
+    // The book's notes are all read apart.
+    EXPECT_GE(apart, 25u);
 }
 
 } // namespace
