@@ -1254,7 +1254,7 @@ public:
         size_t handedAtCut = 0;
         SegmentShape* tally = nullptr; // of the segment since the last cut
         size_t mostPoints = 0;
-        bool stopped = false; // at the place after the last point wanted
+        bool stopped = false;   // at the place after the last point wanted
         bool notesApart = true; // every note so far can be read apart
         // The body paragraph handed on last, until the group its mark is in closes.
         bool afterParagraph = false;
@@ -1729,8 +1729,8 @@ Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters, Builder* 
         cuts.noteRanges.clear();
     const int lastBody = static_cast<int>(cuts.points.size());
     for (auto it = tally.anchors.cbegin(); it != tally.anchors.cend(); ++it)
-        cuts.anchors.insert(it.key(),
-                            it.value() == Tally::kNotes ? lastBody + 1 : std::min(it.value(), lastBody));
+        cuts.anchors.insert(it.key(), it.value() == Tally::kNotes ? lastBody + 1
+                                                                  : std::min(it.value(), lastBody));
     return cuts;
 }
 

@@ -12,11 +12,11 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <limits>
 #include <numeric>
-#include <utility>
-#include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace karnowex::rtf::test {
@@ -250,7 +250,8 @@ std::string rangeDifference(const QByteArray& bytes, const Cuts& cuts,
         std::vector<ShownBlock> piece;
         appendBlocks(document, piece, starts[j], starts[j + 1]);
         const std::vector<ShownBlock> expected(whole.begin() + static_cast<long>(at),
-                                               whole.begin() + static_cast<long>(at + sizes[first + j]));
+                                               whole.begin() +
+                                                   static_cast<long>(at + sizes[first + j]));
         if (const std::string difference = firstDifference(expected, piece); !difference.empty())
             return segment + ": " + difference;
         at += sizes[first + j];
@@ -274,8 +275,8 @@ TEST(Segments, EveryRangeOfASmallChapterBuiltInOneDocumentEqualsTheWholeBuild) {
 TEST(Segments, RangesOfTheBooksChaptersEqualTheirWholeBuilds) {
     for (const auto& [n, spacing] : std::vector<std::pair<int, qsizetype>>{
              {3, 256 * 1024}, {19, 256 * 1024}, {21, 256 * 1024}, {4, 8 * 1024}}) {
-        const QByteArray bytes = QByteArray::fromStdString(readFile(
-            std::string(KARNOWEX_BOOK_FILES_DIR) + "/DOC_" + std::to_string(n) + ".rtf"));
+        const QByteArray bytes = QByteArray::fromStdString(
+            readFile(std::string(KARNOWEX_BOOK_FILES_DIR) + "/DOC_" + std::to_string(n) + ".rtf"));
         SCOPED_TRACE(n);
         const Cuts cuts = findCuts(bytes, spacing, 40'000);
         ASSERT_GE(cuts.segments(), 3u);
@@ -284,8 +285,12 @@ TEST(Segments, RangesOfTheBooksChaptersEqualTheirWholeBuilds) {
         const auto all = segmented(bytes, cuts, &sizes);
         ASSERT_EQ(firstDifference(whole(bytes), all), "");
         const size_t notes = cuts.segments(), middle = notes / 2;
-        for (const auto& [first, last] : std::vector<std::pair<size_t, size_t>>{
-                 {0, 2}, {middle, middle + 2}, {notes - 2, notes}, {notes - 1, notes}, {notes, notes}})
+        for (const auto& [first, last] :
+             std::vector<std::pair<size_t, size_t>>{{0, 2},
+                                                    {middle, middle + 2},
+                                                    {notes - 2, notes},
+                                                    {notes - 1, notes},
+                                                    {notes, notes}})
             EXPECT_EQ(rangeDifference(bytes, cuts, all, sizes, first, last), "");
     }
 }
@@ -299,15 +304,19 @@ TEST(Segments, NotesAreReadApartWhereTheStateAtThemAllowsIt) {
         R"({\*\listtable{\list\listid1{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}}}})"
         R"({\*\listoverridetable{\listoverride\listid1\ls1}})"
         R"(\pard first\par\pard\ls1 one\par)";
-    const std::string tail = R"(\pard\ls1 two\par\pard after{\super\chftn{\footnote\pard{\super\chftn} last note}}\par\pard end\par})";
+    const std::string tail =
+        R"(\pard\ls1 two\par\pard after{\super\chftn{\footnote\pard{\super\chftn} last note}}\par\pard end\par})";
     const struct {
         const char* name;
         std::string note;
         bool apart;
     } cases[] = {
-        {"in a cell", R"(\trowd\cellx2000\cellx4000\pard\intbl a{\super\chftn{\footnote\pard{\super\chftn} cell note}}\cell b\cell\row)", true},
+        {"in a cell",
+         R"(\trowd\cellx2000\cellx4000\pard\intbl a{\super\chftn{\footnote\pard{\super\chftn} cell note}}\cell b\cell\row)",
+         true},
         {"a list inside, \\uc2 round it",
-         R"(\pard{\uc2 x{\super\chftn{\footnote\pard{\super\chftn} a\u1046\'3f\'3f\par\pard\ls1 listed\par}} y}\par)", true},
+         R"(\pard{\uc2 x{\super\chftn{\footnote\pard{\super\chftn} a\u1046\'3f\'3f\par\pard\ls1 listed\par}} y}\par)",
+         true},
         {"in a link",
          R"({\field{\*\fldinst HYPERLINK "http://a.example/"}{\fldrslt linked{\super\chftn{\footnote\pard{\super\chftn} linked note}}}}\par)",
          false},
