@@ -6,6 +6,7 @@
 #include "chapter/ChapterModel.h"
 #include "find/ChapterText.h"
 #include "rtf/Loader.h"
+#include "rtf/build/PlainText.h"
 #include "rtf/read/Reader.h"
 
 #include <QElapsedTimer>
@@ -121,6 +122,25 @@ void indexOfDOC3(benchmark::State& state) {
     state.counters["read_alone_ms"] =
         bestUs(3, [&] { benchmark::DoNotOptimize(find::viewerText(doc3()).size()); }) / 1000;
     state.counters["segments"] = static_cast<double>(segments);
+    // What the cut pass adds to a plain reading, the same text builder driven by each, taken
+    // in turn so that the machine's load falls on both alike.
+    double plainUs = 1e18, cutUs = 1e18;
+    for (int i = 0; i < 7; ++i) {
+        plainUs = std::min(plainUs, bestUs(1, [&] {
+            rtf::PlainTextBuilder text;
+            rtf::read(doc3(), text);
+            benchmark::DoNotOptimize(text.text().size());
+        }));
+        cutUs = std::min(cutUs, bestUs(1, [&] {
+            rtf::PlainTextBuilder text;
+            benchmark::DoNotOptimize(
+                rtf::findCuts(doc3(), chapter::kSegmentBytes, chapter::kSegmentLetters, &text));
+            benchmark::DoNotOptimize(text.text().size());
+        }));
+    }
+    state.counters["text_read_plain_ms"] = plainUs / 1000;
+    state.counters["text_read_in_cut_pass_ms"] = cutUs / 1000;
+    state.counters["cut_pass_per_plain"] = cutUs / plainUs;
     if (segments < 40)
         state.SkipWithError("the index does not know DOC_3's segments");
 }

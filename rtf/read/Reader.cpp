@@ -1583,9 +1583,8 @@ public:
             alongside_->begin(resources);
     }
     void paragraph(const Paragraph& paragraph) override {
-        count(paragraph, segment);
+        count(paragraph, segment, bodySegment());
         segment.characters += paragraph.text.size();
-        noteAnchors(paragraph, bodySegment());
         if (alongside_)
             alongside_->paragraph(paragraph);
     }
@@ -1601,9 +1600,8 @@ public:
     }
     void footnotes(const std::vector<Paragraph>& all) override {
         for (const Paragraph& note : all) {
-            count(note, notes);
+            count(note, notes, kNotes);
             notes.characters += note.text.size();
-            noteAnchors(note, kNotes);
         }
         if (alongside_)
             alongside_->footnotes(all);
@@ -1620,23 +1618,23 @@ public:
 private:
     int bodySegment() const { return static_cast<int>(cuts_.points.size()); }
 
-    void noteAnchors(const Paragraph& p, int at) {
+    // Its pictures' heights, and the anchors of its footnote marks in segment `at`.
+    void count(const Paragraph& p, SegmentShape& shape, int at) {
+        ++shape.paragraphs;
         for (const Span& span : p.spans) {
-            const int32_t note = span.props.footnote;
-            if (note == 0)
-                continue;
-            const QString name = note > 0 ? footnoteReferenceName(note) : footnoteName(-note);
-            if (!anchors.contains(name))
-                anchors.insert(name, at);
+            if (span.picture >= 0 && static_cast<size_t>(span.picture) < resources_->pictures.size())
+                shape.pictures += resources_->pictures[static_cast<size_t>(span.picture)].height;
+            if (span.props.footnote != 0) [[unlikely]]
+                anchor(span.props.footnote, at);
         }
     }
 
-    void count(const Paragraph& p, SegmentShape& shape) const {
-        ++shape.paragraphs;
-        for (const Span& span : p.spans)
-            if (span.picture >= 0 && static_cast<size_t>(span.picture) < resources_->pictures.size())
-                shape.pictures += resources_->pictures[static_cast<size_t>(span.picture)].height;
+    void anchor(int32_t note, int at) {
+        const QString name = note > 0 ? footnoteReferenceName(note) : footnoteName(-note);
+        if (!anchors.contains(name))
+            anchors.insert(name, at);
     }
+
     void count(const Table& table, SegmentShape& shape) {
         shape.rows += static_cast<qint64>(table.rows.size());
         for (const Row& row : table.rows)
@@ -1645,8 +1643,7 @@ private:
                     if (block.table)
                         count(*block.table, shape);
                     else {
-                        count(block.paragraph, shape);
-                        noteAnchors(block.paragraph, bodySegment());
+                        count(block.paragraph, shape, bodySegment());
                         --shape.paragraphs;
                         ++shape.cellParagraphs;
                         shape.cellCharacters += block.paragraph.text.size();
