@@ -87,10 +87,7 @@ void ChapterModel::build(int segment, QTextDocument& document) const {
         rtf::load(bytes_, document);
         return;
     }
-    if (isNotes(segment))
-        rtf::loadNotes(bytes_, document);
-    else
-        rtf::loadSegment(bytes_, cuts_, index(segment), document);
+    rtf::loadSegments(bytes_, cuts_, index(segment), index(segment), document);
 }
 
 std::vector<int> ChapterModel::build(int first, int last, QTextDocument& document) const {

@@ -38,8 +38,10 @@ public:
     // Cuts the chapter: one reading of its bytes, building nothing. The bytes are shared.
     explicit ChapterModel(QByteArray bytes, qsizetype segmentBytes = kSegmentBytes,
                           qint64 segmentLetters = kSegmentLetters);
-    // A chapter cut already, by cut() (on another thread, say). With the cuts of a pass stopped
-    // early the model knows the segments before its last point, and no notes.
+    // A chapter cut already, by cut() (on another thread, say; or the book's index, whose
+    // find::ChapterText keeps its cuts). With the cuts of a pass stopped early the model knows
+    // the segments before its last point, and no notes; cuts of a stopped pass that found no
+    // point are no use, and the chapter is cut here, whole.
     ChapterModel(QByteArray bytes, rtf::Cuts cuts);
 
     // The cut pass of the constructor, at kSegmentBytes and kSegmentLetters, stopped after

@@ -114,7 +114,8 @@ ChapterText makeChapterText(int number, QByteArrayView bytes) {
     std::vector<qsizetype> starts{0};
     if (rtf::isRtf(bytes)) {
         CellEdgesBuilder builder;
-        chapter.cuts = rtf::findCuts(bytes, chapter::kSegmentBytes, chapter::kSegmentLetters, &builder);
+        chapter.cuts =
+            rtf::findCuts(bytes, chapter::kSegmentBytes, chapter::kSegmentLetters, &builder);
         chapter.plain = builder.text();
         chapter.cellEdges = builder.edges();
         starts = builder.segmentStarts(chapter.cuts);

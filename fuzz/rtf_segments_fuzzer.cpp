@@ -1,7 +1,7 @@
 // Cuts arbitrary bytes at every paragraph boundary the reader allows and builds segments of it
 // alone, each from the header and its own bytes with the state at its cut, ranges of them in one
-// reading, the notes, and the first segment of a pass stopped early: none may crash or hang,
-// however the state at a cut was left.
+// reading, the notes (from the whole reading and read apart), and the first segment of a pass
+// stopped early: none may crash or hang, however the state at a cut was left.
 #include "rtf/Loader.h"
 #include "rtf/read/Reader.h"
 
@@ -26,12 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)document.toPlainText();
     }
     if (cuts.notes) {
-        QTextDocument document;
-        loadNotes(bytes, document);
+        QTextDocument whole, apart;
+        loadNotes(bytes, whole);
+        (void)loadSegments(bytes, cuts, segments, segments, apart);
     }
     // A range from the middle to the notes (or the end), and one of the body alone.
     const size_t last = cuts.notes ? segments : segments - 1;
-    for (const auto& [first, to] : {std::pair{segments / 2, last}, std::pair{size_t{0}, last / 2}}) {
+    for (const auto& [first, to] :
+         {std::pair{segments / 2, last}, std::pair{size_t{0}, last / 2}}) {
         QTextDocument document;
         (void)loadSegments(bytes, cuts, first, to, document);
     }

@@ -109,8 +109,11 @@ public:
             endBoxText();
         if (closing.shape >= 0 && closing.shape != outer.shape) [[unlikely]]
             endShape(closing, outer);
-        if (closing.footnote && !outer.footnote)
+        if (closing.footnote && !outer.footnote) {
             footnotes_.endNote();
+            if (cutSearch_) [[unlikely]]
+                noteEnds();
+        }
         if (cutSearch_ && stack_.size() == 2) [[unlikely]]
             considerCut();
     }
@@ -430,9 +433,13 @@ private:
         case Word::Fldrslt:
             fields_.apply(word.word, s, position());
             break;
-        case Word::Footnote:
+        case Word::Footnote: {
+            const bool outermost = !s.footnote;
             footnotes_.begin(s);
+            if (cutSearch_ && outermost) [[unlikely]]
+                noteBegins();
             break;
+        }
         case Word::Chftn:
             if (s.dest == Dest::Body && !c.hidden) {
                 const QString mark = footnotes_.mark(s);
@@ -1247,7 +1254,8 @@ public:
         size_t handedAtCut = 0;
         SegmentShape* tally = nullptr; // of the segment since the last cut
         size_t mostPoints = 0;
-        bool stopped = false; // at the place after the last point wanted
+        bool stopped = false;   // at the place after the last point wanted
+        bool notesApart = true; // every note so far can be read apart
         // The body paragraph handed on last, until the group its mark is in closes.
         bool afterParagraph = false;
         ParaProps previous;
@@ -1322,6 +1330,31 @@ private:
         search.cuts->shapes.push_back(std::exchange(*search.tally, SegmentShape{}));
         builder_.cut();
         search.handedAtCut = *search.handed;
+    }
+
+    // A note begins after the header: where it can be read apart from the rest, its place and
+    // the state there are kept. Anything open around it that the state does not hold (a field,
+    // a shape, a text box) means the notes are read whole.
+    void noteBegins() {
+        CutSearch& search = *cutSearch_;
+        if (!search.headerRead || !search.notesApart)
+            return;
+        const GroupState& s = state();
+        if (stack_.size() <= 2 || overflow_ > 0 || replayDepth_ > 0 || s.dest != Dest::Body ||
+            s.field >= 0 || s.shape >= 0 || s.boxText || !boxes_.empty() || highSurrogate_ != 0 ||
+            border_ != nullptr) {
+            search.notesApart = false;
+            return;
+        }
+        const auto offset = static_cast<qsizetype>(search.tokenizer->offset());
+        search.cuts->noteRanges.push_back(NoteRange{offset, -1, resumeState(ParaProps{})});
+    }
+
+    void noteEnds() {
+        CutSearch& search = *cutSearch_;
+        auto& notes = search.cuts->noteRanges;
+        if (search.notesApart && !notes.empty() && notes.back().end < 0)
+            notes.back().end = static_cast<qsizetype>(search.tokenizer->offset());
     }
 
     void finish() {
@@ -1550,9 +1583,8 @@ public:
             alongside_->begin(resources);
     }
     void paragraph(const Paragraph& paragraph) override {
-        count(paragraph, segment);
+        count(paragraph, segment, bodySegment());
         segment.characters += paragraph.text.size();
-        noteAnchors(paragraph, bodySegment());
         if (alongside_)
             alongside_->paragraph(paragraph);
     }
@@ -1568,9 +1600,8 @@ public:
     }
     void footnotes(const std::vector<Paragraph>& all) override {
         for (const Paragraph& note : all) {
-            count(note, notes);
+            count(note, notes, kNotes);
             notes.characters += note.text.size();
-            noteAnchors(note, kNotes);
         }
         if (alongside_)
             alongside_->footnotes(all);
@@ -1587,23 +1618,23 @@ public:
 private:
     int bodySegment() const { return static_cast<int>(cuts_.points.size()); }
 
-    void noteAnchors(const Paragraph& p, int at) {
+    // Its pictures' heights, and the anchors of its footnote marks in segment `at`.
+    void count(const Paragraph& p, SegmentShape& shape, int at) {
+        ++shape.paragraphs;
         for (const Span& span : p.spans) {
-            const int32_t note = span.props.footnote;
-            if (note == 0)
-                continue;
-            const QString name = note > 0 ? footnoteReferenceName(note) : footnoteName(-note);
-            if (!anchors.contains(name))
-                anchors.insert(name, at);
+            if (span.picture >= 0 && static_cast<size_t>(span.picture) < resources_->pictures.size())
+                shape.pictures += resources_->pictures[static_cast<size_t>(span.picture)].height;
+            if (span.props.footnote != 0) [[unlikely]]
+                anchor(span.props.footnote, at);
         }
     }
 
-    void count(const Paragraph& p, SegmentShape& shape) const {
-        ++shape.paragraphs;
-        for (const Span& span : p.spans)
-            if (span.picture >= 0 && static_cast<size_t>(span.picture) < resources_->pictures.size())
-                shape.pictures += resources_->pictures[static_cast<size_t>(span.picture)].height;
+    void anchor(int32_t note, int at) {
+        const QString name = note > 0 ? footnoteReferenceName(note) : footnoteName(-note);
+        if (!anchors.contains(name))
+            anchors.insert(name, at);
     }
+
     void count(const Table& table, SegmentShape& shape) {
         shape.rows += static_cast<qint64>(table.rows.size());
         for (const Row& row : table.rows)
@@ -1612,8 +1643,7 @@ private:
                     if (block.table)
                         count(*block.table, shape);
                     else {
-                        count(block.paragraph, shape);
-                        noteAnchors(block.paragraph, bodySegment());
+                        count(block.paragraph, shape, bodySegment());
                         --shape.paragraphs;
                         ++shape.cellParagraphs;
                         shape.cellCharacters += block.paragraph.text.size();
@@ -1664,6 +1694,7 @@ Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters, Builder* 
     }
     if (search.stopped) {
         cuts.complete = false;
+        cuts.noteRanges.clear();
         for (auto it = tally.anchors.cbegin(); it != tally.anchors.cend(); ++it)
             if (it.value() != Tally::kNotes && static_cast<size_t>(it.value()) < cuts.points.size())
                 cuts.anchors.insert(it.key(), it.value());
@@ -1686,14 +1717,36 @@ Cuts findCuts(QByteArrayView bytes, qsizetype spacing, qint64 letters, Builder* 
     cuts.notes = gate.notesSeen;
     if (cuts.notes)
         cuts.shapes.push_back(tally.notes);
+    // A note whose group was never closed, or a header table again after the first cut, and
+    // the notes are read whole.
+    cuts.notesApart = cuts.notes && search.notesApart && !search.spoilt &&
+                      std::all_of(cuts.noteRanges.begin(), cuts.noteRanges.end(),
+                                  [](const NoteRange& note) { return note.end >= 0; });
+    if (!cuts.notesApart)
+        cuts.noteRanges.clear();
     const int lastBody = static_cast<int>(cuts.points.size());
     for (auto it = tally.anchors.cbegin(); it != tally.anchors.cend(); ++it)
-        cuts.anchors.insert(it.key(),
-                            it.value() == Tally::kNotes ? lastBody + 1 : std::min(it.value(), lastBody));
+        cuts.anchors.insert(it.key(), it.value() == Tally::kNotes ? lastBody + 1
+                                                                  : std::min(it.value(), lastBody));
     return cuts;
 }
 
 namespace {
+
+// The notes that begin before `before`, each read alone from the state where it begins, into
+// the notes the reader will hand on at its end.
+void readNotesApart(QByteArrayView bytes, const Cuts& cuts, qsizetype before, Reader& reader) {
+    for (const NoteRange& note : cuts.noteRanges) {
+        if (note.start >= before)
+            break;
+        reader.resumeFrom(*note.state);
+        // Over the rest of the stream, so that the tokenizer stops at the note's end without
+        // closing the groups around it.
+        detail::Tokenizer<Reader> tokenizer(chars(bytes.sliced(note.start)), reader);
+        tokenizer.setUnicodeSkips(note.state->unicodeSkips);
+        tokenizer.runTo(static_cast<size_t>(note.end - note.start));
+    }
+}
 
 // The reader's tokenizer stops at every cut inside the range, for the builder to be told.
 void runThroughCuts(detail::Tokenizer<Reader>& tokenizer, const Cuts& cuts, size_t first,
@@ -1723,7 +1776,7 @@ void readSegments(QByteArrayView bytes, const Cuts& cuts, size_t first, size_t l
     Gate gate(builder);
     Reader reader(gate);
     reader.start();
-    if (last == notes) {
+    if (last == notes && !(cuts.notesApart && first > 0)) {
         // The notes are the whole reading's: every note of the chapter, numbered through it.
         // The bytes before the range are read building nothing, so the range goes on from the
         // reader's own state at its first cut.
@@ -1740,18 +1793,27 @@ void readSegments(QByteArrayView bytes, const Cuts& cuts, size_t first, size_t l
         reader.end();
         return;
     }
-    const qsizetype from = first == 0 ? 0 : cuts.points[first - 1].offset;
+    const bool withNotes = last == notes;
+    const qsizetype from = first == 0 || first >= body ? 0 : cuts.points[first - 1].offset;
     const qsizetype to = last < cuts.points.size() ? cuts.points[last].offset : bytes.size();
     if (first > 0) {
         // The header gives the fonts, colours, styles and lists; what it builds is dropped,
-        // and the state at the cut replaces whatever the first paragraph left.
+        // and the state at the cut replaces whatever the first paragraph left. The notes of the
+        // header's paragraph come with it.
+        gate.pass = withNotes ? Gate::Pass::Notes : Gate::Pass::Nothing;
         detail::Tokenizer<Reader> header(chars(bytes), reader);
         header.runTo(static_cast<size_t>(cuts.headerEnd));
+        if (withNotes)
+            readNotesApart(bytes, cuts, first == notes ? bytes.size() : from, reader);
+        if (first == notes) {
+            reader.end();
+            return;
+        }
         const ResumeState& state = *cuts.points[first - 1].state;
         reader.resumeFrom(state);
         builder.follow(state.previous);
     }
-    gate.pass = Gate::Pass::Body;
+    gate.pass = withNotes ? Gate::Pass::All : Gate::Pass::Body;
     detail::Tokenizer<Reader> range(chars(bytes.sliced(from, to - from)), reader);
     if (first > 0)
         range.setUnicodeSkips(cuts.points[first - 1].state->unicodeSkips);

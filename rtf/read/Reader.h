@@ -30,6 +30,14 @@ struct CutPoint {
     std::shared_ptr<const ResumeState> state;
 };
 
+// Where a note (a \footnote group) is in the stream: from the first byte after its \footnote to
+// the first after its group, with the reader's state as it begins there.
+struct NoteRange {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    std::shared_ptr<const ResumeState> state;
+};
+
 // What a segment holds, for an estimate of its height before it is built.
 struct SegmentShape {
     qint64 characters = 0; // of its paragraphs outside tables
@@ -56,6 +64,11 @@ struct Cuts {
     // The anchors the viewer's document will hold (footnoteReferenceName, footnoteName), each
     // with the first segment that holds it.
     QHash<QString, int> anchors;
+    // The notes after the header, when each of them can be read apart from the rest (none
+    // begins inside a field, a shape or a text box, and the header tables do not come again):
+    // the notes are then read from them rather than from the whole chapter.
+    std::vector<NoteRange> noteRanges;
+    bool notesApart = false;
     // False when the pass stopped after its first points: then only the segments before the
     // last point are known (their shapes and anchors too), and whether there are notes is not.
     // The points found are the full pass's, with their states, except in a stream that the full
@@ -90,8 +103,8 @@ Cuts findCuts(QByteArrayView bytes, qsizetype spacing,
 // whole reading gives them (a rule and every note of the chapter) when `last` is the notes. The
 // builder is told of each cut it passes between two of them (Builder::cut), and of nothing else
 // but what it is given.
-// A range that ends with the body's last segment and the notes reads the bytes before `first`
-// too, building nothing, since the notes are gathered from the whole chapter.
+// The notes are the chapter's: those before `first` are read from the note ranges, or, where
+// the notes cannot be read apart, with the bytes before `first`, building nothing.
 void readSegments(QByteArrayView bytes, const Cuts& cuts, size_t first, size_t last,
                   Builder& builder);
 

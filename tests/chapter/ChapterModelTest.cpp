@@ -10,10 +10,10 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <future>
-#include <map>
-#include <set>
 #include <gtest/gtest.h>
+#include <map>
 #include <numeric>
+#include <set>
 #include <vector>
 
 namespace karnowex::chapter {
@@ -120,14 +120,17 @@ TEST(ChapterModel, SegmentsAreBuiltAloneAndTrackedAsBuilt) {
 QByteArray notedParagraphs(int n) {
     QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
     for (int i = 0; i < n; ++i) {
-        rtf += "\\pard\\sa120 paragraph " + QByteArray::number(i) + ' ' + QByteArray(i % 7 * 40, 'w');
+        rtf +=
+            "\\pard\\sa120 paragraph " + QByteArray::number(i) + ' ' + QByteArray(i % 7 * 40, 'w');
         if (i % 9 == 4)
-            rtf += "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} note " + QByteArray::number(i) + "}}";
+            rtf += "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} note " +
+                   QByteArray::number(i) + "}}";
         if (i == 20)
             rtf += "{\\*\\bkmkstart kept}marked{\\*\\bkmkend kept}";
         rtf += "\\par\n";
         if (i == 30)
-            rtf += "\\trowd\\cellx3000\\pard\\intbl in a cell{\\super\\chftn{\\footnote\\pard{\\super\\chftn} "
+            rtf += "\\trowd\\cellx3000\\pard\\intbl in a "
+                   "cell{\\super\\chftn{\\footnote\\pard{\\super\\chftn} "
                    "the cell's note}}\\cell\\row\n";
     }
     return rtf + "}";
@@ -183,7 +186,8 @@ TEST(ChapterModel, ARangeOfSegmentsIsBuiltInOneDocument) {
     ASSERT_GE(model.count(), 6);
     const int notes = model.count() - 1;
     ASSERT_TRUE(model.isNotes(notes));
-    for (const auto& [first, last] : std::vector<std::pair<int, int>>{{0, 2}, {2, notes}, {notes, notes}}) {
+    for (const auto& [first, last] :
+         std::vector<std::pair<int, int>>{{0, 2}, {2, notes}, {notes, notes}}) {
         QTextDocument range;
         const std::vector<int> starts = model.build(first, last, range);
         ASSERT_EQ(starts.size(), static_cast<size_t>(last - first + 2));
@@ -193,7 +197,8 @@ TEST(ChapterModel, ARangeOfSegmentsIsBuiltInOneDocument) {
             model.build(s, alone);
             QTextCursor piece(&range);
             piece.setPosition(starts[static_cast<size_t>(s - first)]);
-            piece.setPosition(starts[static_cast<size_t>(s - first + 1)] - 1, QTextCursor::KeepAnchor);
+            piece.setPosition(starts[static_cast<size_t>(s - first + 1)] - 1,
+                              QTextCursor::KeepAnchor);
             EXPECT_EQ(piece.selection().toPlainText(), alone.toPlainText()) << first << ".." << s;
         }
     }

@@ -46,7 +46,8 @@ TEST(SegmentStarts, EachSegmentOfTheIndexIsTheViewersSegmentFolded) {
         ASSERT_TRUE(std::is_sorted(starts.begin(), starts.end()));
         EXPECT_EQ(starts.front(), 0);
         const auto endOf = [&](size_t s) {
-            return s + 1 < starts.size() ? starts[s + 1] : static_cast<qint32>(text.folded.text.size());
+            return s + 1 < starts.size() ? starts[s + 1]
+                                         : static_cast<qint32>(text.folded.text.size());
         };
         std::vector<std::vector<qint32>> matches;
         for (const QString& query : queries)
@@ -76,7 +77,8 @@ TEST(SegmentStarts, EachSegmentOfTheIndexIsTheViewersSegmentFolded) {
                 for (const qint32 m : matches[static_cast<size_t>(q)])
                     if (m >= starts[s] && m < endOf(s))
                         inIndex.push_back(m - starts[s] + lead);
-                EXPECT_EQ(findAll(alone, foldQuery(queries[q])), inIndex) << queries[q].toStdString();
+                EXPECT_EQ(findAll(alone, foldQuery(queries[q])), inIndex)
+                    << queries[q].toStdString();
             }
         }
     }

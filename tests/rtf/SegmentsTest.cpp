@@ -12,11 +12,11 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <limits>
 #include <numeric>
-#include <utility>
-#include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace karnowex::rtf::test {
@@ -82,6 +82,9 @@ std::vector<ShownBlock> whole(const QByteArray& bytes) {
     return blocks;
 }
 
+std::string firstDifference(const std::vector<ShownBlock>& expected,
+                            const std::vector<ShownBlock>& actual);
+
 // Each segment built alone, in order: the body's, then the notes. `sizes`, when given, gets how
 // many blocks each holds.
 std::vector<ShownBlock> segmented(const QByteArray& bytes, const Cuts& cuts,
@@ -99,9 +102,17 @@ std::vector<ShownBlock> segmented(const QByteArray& bytes, const Cuts& cuts,
         add(document);
     }
     if (cuts.notes) {
+        // Read apart, where the cut pass kept each note's place.
         QTextDocument document;
-        loadNotes(bytes, document);
+        loadSegments(bytes, cuts, cuts.segments(), cuts.segments(), document);
         add(document);
+        // The same as from the whole reading.
+        QTextDocument whole;
+        loadNotes(bytes, whole);
+        std::vector<ShownBlock> apart, fromWhole;
+        appendBlocks(document, apart);
+        appendBlocks(whole, fromWhole);
+        EXPECT_EQ(firstDifference(fromWhole, apart), "") << "the notes read apart";
     }
     return blocks;
 }
@@ -239,7 +250,8 @@ std::string rangeDifference(const QByteArray& bytes, const Cuts& cuts,
         std::vector<ShownBlock> piece;
         appendBlocks(document, piece, starts[j], starts[j + 1]);
         const std::vector<ShownBlock> expected(whole.begin() + static_cast<long>(at),
-                                               whole.begin() + static_cast<long>(at + sizes[first + j]));
+                                               whole.begin() +
+                                                   static_cast<long>(at + sizes[first + j]));
         if (const std::string difference = firstDifference(expected, piece); !difference.empty())
             return segment + ": " + difference;
         at += sizes[first + j];
@@ -263,8 +275,8 @@ TEST(Segments, EveryRangeOfASmallChapterBuiltInOneDocumentEqualsTheWholeBuild) {
 TEST(Segments, RangesOfTheBooksChaptersEqualTheirWholeBuilds) {
     for (const auto& [n, spacing] : std::vector<std::pair<int, qsizetype>>{
              {3, 256 * 1024}, {19, 256 * 1024}, {21, 256 * 1024}, {4, 8 * 1024}}) {
-        const QByteArray bytes = QByteArray::fromStdString(readFile(
-            std::string(KARNOWEX_BOOK_FILES_DIR) + "/DOC_" + std::to_string(n) + ".rtf"));
+        const QByteArray bytes = QByteArray::fromStdString(
+            readFile(std::string(KARNOWEX_BOOK_FILES_DIR) + "/DOC_" + std::to_string(n) + ".rtf"));
         SCOPED_TRACE(n);
         const Cuts cuts = findCuts(bytes, spacing, 40'000);
         ASSERT_GE(cuts.segments(), 3u);
@@ -273,9 +285,57 @@ TEST(Segments, RangesOfTheBooksChaptersEqualTheirWholeBuilds) {
         const auto all = segmented(bytes, cuts, &sizes);
         ASSERT_EQ(firstDifference(whole(bytes), all), "");
         const size_t notes = cuts.segments(), middle = notes / 2;
-        for (const auto& [first, last] : std::vector<std::pair<size_t, size_t>>{
-                 {0, 2}, {middle, middle + 2}, {notes - 2, notes}, {notes - 1, notes}, {notes, notes}})
+        for (const auto& [first, last] :
+             std::vector<std::pair<size_t, size_t>>{{0, 2},
+                                                    {middle, middle + 2},
+                                                    {notes - 2, notes},
+                                                    {notes - 1, notes},
+                                                    {notes, notes}})
             EXPECT_EQ(rangeDifference(bytes, cuts, all, sizes, first, last), "");
+    }
+}
+
+// A note is read apart from the state where it begins, where that state holds all that is open
+// round it; inside a field or a text box the notes are read with the whole chapter. Either way
+// they are the whole build's, alone and at the end of any range.
+TEST(Segments, NotesAreReadApartWhereTheStateAtThemAllowsIt) {
+    const std::string head =
+        R"({\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\fcharset204 Times;}})"
+        R"({\*\listtable{\list\listid1{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}}}})"
+        R"({\*\listoverridetable{\listoverride\listid1\ls1}})"
+        R"(\pard first\par\pard\ls1 one\par)";
+    const std::string tail =
+        R"(\pard\ls1 two\par\pard after{\super\chftn{\footnote\pard{\super\chftn} last note}}\par\pard end\par})";
+    const struct {
+        const char* name;
+        std::string note;
+        bool apart;
+    } cases[] = {
+        {"in a cell",
+         R"(\trowd\cellx2000\cellx4000\pard\intbl a{\super\chftn{\footnote\pard{\super\chftn} cell note}}\cell b\cell\row)",
+         true},
+        {"a list inside, \\uc2 round it",
+         R"(\pard{\uc2 x{\super\chftn{\footnote\pard{\super\chftn} a\u1046\'3f\'3f\par\pard\ls1 listed\par}} y}\par)",
+         true},
+        {"in a link",
+         R"({\field{\*\fldinst HYPERLINK "http://a.example/"}{\fldrslt linked{\super\chftn{\footnote\pard{\super\chftn} linked note}}}}\par)",
+         false},
+        {"in a text box",
+         R"(\pard{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 202}}{\shptxt\pard boxed{\super\chftn{\footnote\pard{\super\chftn} boxed note}}\par}}}anchor\par)",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = QByteArray::fromStdString(head + c.note + tail);
+        const Cuts cuts = findCuts(bytes, 1);
+        ASSERT_TRUE(cuts.notes);
+        ASSERT_GE(cuts.points.size(), 3u);
+        EXPECT_EQ(cuts.notesApart, c.apart);
+        std::vector<size_t> sizes;
+        const auto all = segmented(bytes, cuts, &sizes);
+        EXPECT_EQ(firstDifference(whole(bytes), all), "");
+        for (size_t first = 0; first <= cuts.segments(); ++first)
+            EXPECT_EQ(rangeDifference(bytes, cuts, all, sizes, first, cuts.segments()), "");
     }
 }
 
@@ -405,7 +465,7 @@ std::vector<Input> inputs() {
 }
 
 TEST(Segments, TheBookAndTheCorporaBuiltInSegmentsEqualTheirWholeBuilds) {
-    size_t cutInputs = 0;
+    size_t cutInputs = 0, apart = 0;
     for (const Input& input : inputs()) {
         SCOPED_TRACE(input.name);
         ASSERT_FALSE(input.bytes.isEmpty());
@@ -413,9 +473,12 @@ TEST(Segments, TheBookAndTheCorporaBuiltInSegmentsEqualTheirWholeBuilds) {
             continue;
         const Cuts cuts = findCuts(input.bytes, input.spacing);
         cutInputs += cuts.points.empty() ? 0 : 1;
+        apart += cuts.notesApart ? 1 : 0;
         EXPECT_EQ(firstDifference(whole(input.bytes), segmented(input.bytes, cuts)), "");
     }
     EXPECT_GE(cutInputs, 28u);
+    // The book's notes are all read apart.
+    EXPECT_GE(apart, 25u);
 }
 
 } // namespace
