@@ -21,7 +21,6 @@
 #include <QImage>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -549,61 +548,3 @@ BENCHMARK_CAPTURE(resizeWhileShown, DOC_3, "DOC_3")
     ->Iterations(4);
 
 } // namespace karnowex::bench
-namespace karnowex::bench {
-namespace {
-void tmpFrontRemoval(benchmark::State& state) {
-    const QByteArray& bytes = chapter(QStringLiteral("DOC_3")).bytes;
-    chapter::ChapterModel model(bytes);
-    double build = 0, layout = 0, removal = 0, relayout = 0, append = 0;
-    for (auto _ : state) {
-        for (int k = 10; k < 20; ++k) {
-            QTextDocument d;
-            QElapsedTimer c; c.start();
-            const std::vector<int> starts = model.build(k, k + 2, d);
-            build += msSince(c); c.restart();
-            d.setTextWidth(760);
-            d.documentLayout()->blockBoundingRect(d.lastBlock());
-            layout += msSince(c); c.restart();
-            QTextCursor cut(&d);
-            cut.setPosition(starts[1], QTextCursor::KeepAnchor);
-            cut.removeSelectedText();
-            removal += msSince(c); c.restart();
-            { QTextDocument e; model.build(k + 1, k + 2, e);
-              const bool same = e.toHtml() == d.toHtml();
-              fprintf(stderr, "k=%d same=%d chars %d %d blocks %d %d\n", k, same, e.characterCount(), d.characterCount(), e.blockCount(), d.blockCount());
-              if (!same && k == 11) { QFile a("/tmp/a.html"); a.open(QIODevice::WriteOnly); a.write(e.toHtml().toUtf8()); QFile b("/tmp/b.html"); b.open(QIODevice::WriteOnly); b.write(d.toHtml().toUtf8()); } }
-            c.restart();
-            d.documentLayout()->blockBoundingRect(d.lastBlock());
-            relayout += msSince(c); c.restart();
-        }
-    }
-    state.counters["build3_ms"] = build / 10; state.counters["layout3_ms"] = layout / 10; state.counters["remove_first_ms"] = removal / 10; state.counters["relayout_after_ms"] = relayout / 10;
-}
-BENCHMARK(tmpFrontRemoval)->Unit(benchmark::kMillisecond)->Iterations(1);
-}
-}
-namespace karnowex::bench {
-namespace {
-void tmpAppend(benchmark::State& state) {
-    const QByteArray& bytes = chapter(QStringLiteral("DOC_3")).bytes;
-    chapter::ChapterModel model(bytes);
-    double bare = 0, laid = 0, laidThenLayout = 0, lazy = 0, lazyThenLayout = 0;
-    for (auto _ : state) {
-        for (int k = 10; k < 20; ++k) {
-            { QTextDocument d; model.build(k, k + 1, d);
-              QElapsedTimer c; c.start(); model.append(k + 2, d); bare += msSince(c); }
-            { QTextDocument d; model.build(k, k + 1, d); d.setTextWidth(760);
-              d.documentLayout()->blockBoundingRect(d.lastBlock());
-              QElapsedTimer c; c.start(); model.append(k + 2, d); laid += msSince(c);
-              d.documentLayout()->blockBoundingRect(d.lastBlock()); laidThenLayout += msSince(c); }
-            { QTextDocument d; const auto starts = model.build(k, k + 1, d); d.setTextWidth(760);
-              d.documentLayout()->blockBoundingRect(d.findBlock(starts[1] - 1));
-              QElapsedTimer c; c.start(); model.append(k + 2, d); lazy += msSince(c);
-              d.documentLayout()->blockBoundingRect(d.lastBlock()); lazyThenLayout += msSince(c); }
-        }
-    }
-    state.counters["bare_ms"] = bare / 10; state.counters["laid_ms"] = laid / 10; state.counters["laid_plus_layout_ms"] = laidThenLayout / 10; state.counters["lazy_ms"] = lazy / 10; state.counters["lazy_plus_layout_ms"] = lazyThenLayout / 10;
-}
-BENCHMARK(tmpAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
-}
-}

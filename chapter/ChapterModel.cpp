@@ -1,7 +1,6 @@
 #include "chapter/ChapterModel.h"
 
 #include "rtf/Loader.h"
-#include "rtf/build/DocumentBuilder.h"
 
 #include <QTextDocument>
 #include <algorithm>
@@ -96,22 +95,6 @@ std::vector<int> ChapterModel::build(int first, int last, QTextDocument& documen
         return {0, document.characterCount()};
     }
     return rtf::loadSegments(bytes_, cuts_, index(first), index(last), document);
-}
-
-int ChapterModel::append(int segment, QTextDocument& document) const {
-    // A builder goes on at the document's end, in a paragraph of its own.
-    const int start = document.characterCount();
-    document.setUndoRedoEnabled(false);
-    try {
-        rtf::DocumentBuilder builder(document);
-        if (isNotes(segment))
-            rtf::readNotes(bytes_, builder);
-        else
-            rtf::readSegment(bytes_, cuts_, index(segment), builder);
-    } catch (const std::exception&) {
-        // Out of memory: the document keeps what was built by then.
-    }
-    return start;
 }
 
 int ChapterModel::segmentOfAnchor(const QString& name) const {

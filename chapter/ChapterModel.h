@@ -69,9 +69,6 @@ public:
     // (characterCount()): last - first + 2 positions. Block for block, the document holds what
     // each segment built alone holds, one after another.
     std::vector<int> build(int first, int last, QTextDocument& document) const;
-    // Builds the segment at the end of a document that holds the segments before it, as one
-    // reading of them all would; returns the position where it begins.
-    int append(int segment, QTextDocument& document) const;
 
     // The segment that holds the anchor of this name (a footnote's reference
     // "footnote-ref-N", a note's own number "footnote-N"), the first when several do; -1 when

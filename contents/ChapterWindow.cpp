@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -82,29 +81,6 @@ void ChapterWindow::build(int first, int last, QTextDocument& document) {
     last_ = last;
     for (int segment = first_; segment <= last_; ++segment)
         model_->setBuilt(segment, true);
-}
-
-void ChapterWindow::appendNext(QTextDocument& document) {
-    if (holdsEnd())
-        return;
-    ++last_;
-    starts_.back() = model_->append(last_, document);
-    starts_.push_back(document.characterCount() - 1);
-    model_->setBuilt(last_, true);
-}
-
-void ChapterWindow::dropFirst(QTextDocument& document) {
-    if (first_ == last_)
-        return;
-    const int cut = starts_[1];
-    QTextCursor cursor(&document);
-    cursor.setPosition(cut, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    starts_.erase(starts_.begin());
-    for (int& start : starts_)
-        start -= cut;
-    model_->setBuilt(first_, false);
-    ++first_;
 }
 
 int ChapterWindow::segmentStart(int segment) const {

@@ -30,11 +30,6 @@ public:
     // the window.
     void build(int first, int last, QTextDocument& document);
 
-    // Moves the window on without building it all again: the segment after its last is built
-    // at the end of its document; its first segment is taken out of it.
-    void appendNext(QTextDocument& document);
-    void dropFirst(QTextDocument& document);
-
     // Where a chapter position is in the window's document; clamped into the window.
     int documentPosition(const chapter::Position& position) const;
     // The chapter position of a place in the window's document.

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +24,32 @@ QTextCursor textAt(const QTextEdit& view, const QPoint& point) {
         if (again.position() == cursor.position())
             break;
         cursor = again;
+    }
+    // While Qt is still laying the document out from the event loop, its hit test can answer
+    // with a paragraph screens below the point. Then the paragraphs are walked down to the point,
+    // which lays out no more than the view needs.
+    const int height = view.viewport()->height();
+    if (point.y() >= 0 && point.y() < height && view.cursorRect(cursor).top() > height) {
+        const qreal y = view.verticalScrollBar()->value() + point.y();
+        QTextBlock block = view.document()->begin();
+        QRectF rect = layout->blockBoundingRect(block);
+        while (block.next().isValid() && rect.bottom() < y) {
+            block = block.next();
+            rect = layout->blockBoundingRect(block);
+        }
+        // The line of that paragraph at the point, and the letter at its left edge.
+        const QTextLayout* lines = block.layout();
+        int at = 0;
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            at = line.textStart();
+            if (rect.top() + line.y() + line.height() > y) {
+                at = line.xToCursor(view.horizontalScrollBar()->value() + point.x() - rect.left());
+                break;
+            }
+        }
+        cursor = QTextCursor(block);
+        cursor.setPosition(block.position() + std::clamp(at, 0, block.length() - 1));
     }
     return cursor;
 }

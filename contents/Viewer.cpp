@@ -784,42 +784,7 @@ void Viewer::keepWindowAhead() {
     const auto [first, last] = windowAround(chapterTop, chapterTop + page);
     if (first == window_->first() && last == window_->last())
         return;
-    // Reading on down, the window grows at its end and lets go of its start, which costs the
-    // segments it takes in; anywhere else it is built anew.
-    if (qEnvironmentVariableIsSet("KARNOWEX_SLIDE") && last > window_->last() && first >= window_->first() && first <= window_->last())
-        slideWindow(first, last);
-    else
-        moveWindow(first, last, topLine());
-}
-
-void Viewer::slideWindow(int first, int last) {
-    QElapsedTimer dbg; dbg.start(); std::vector<double> t;
-    const TopLine line = topLine();
-    t.push_back(dbg.nsecsElapsed()/1e6);
-    moving_ = true;
-    QTextDocument& shown = *document();
-    while (window_->last() < last)
-        window_->appendNext(shown);
-    t.push_back(dbg.nsecsElapsed()/1e6);
-    while (window_->first() < first)
-        window_->dropFirst(shown);
-    t.push_back(dbg.nsecsElapsed()/1e6);
-    placeCaret();
-    t.push_back(dbg.nsecsElapsed()/1e6);
-    emit windowMoved();
-    t.push_back(dbg.nsecsElapsed()/1e6);
-    putBack(line);
-    t.push_back(dbg.nsecsElapsed()/1e6);
-    moving_ = false;
-    measureWindow();
-    t.push_back(dbg.nsecsElapsed()/1e6);
-    syncChapterBar();
-    t.push_back(dbg.nsecsElapsed()/1e6);
-    if (qEnvironmentVariableIsSet("KARNOWEX_DEBUG_WINDOW")) {
-        fprintf(stderr, "slide %d-%d:", first, last);
-        for (double x : t) fprintf(stderr, " %.1f", x);
-        fprintf(stderr, "\n");
-    }
+    moveWindow(first, last, topLine());
 }
 
 void Viewer::placeCaret() {
@@ -863,7 +828,6 @@ void Viewer::moveWindow(int first, int last, const TopLine& line) {
     moving_ = true;
     std::unique_ptr<QTextDocument> built = newDocument();
     const int across = horizontalScrollBar()->value();
-    QElapsedTimer dbg; dbg.start();
     window_->build(first, last, *built);
     // Laid out as the old one was, at the same zoom; its layout is made only now; one there
     // while it is built would hear of every paragraph.
@@ -871,23 +835,14 @@ void Viewer::moveWindow(int first, int last, const TopLine& line) {
     if (auto* pictures = qobject_cast<rtf::PictureDocument*>(document()))
         if (auto* next = qobject_cast<rtf::PictureDocument*>(built.get()))
             next->setPictureScale(pictures->pictureScale());
-    const double tBuild = dbg.nsecsElapsed() / 1e6;
     swapIn(std::move(built));
-    const double tSwap = dbg.nsecsElapsed() / 1e6;
     placeCaret();
-    const double tCursor = dbg.nsecsElapsed() / 1e6;
     emit windowMoved();
-    const double tMoved = dbg.nsecsElapsed() / 1e6;
     putBack(line);
-    const double tPut = dbg.nsecsElapsed() / 1e6;
     horizontalScrollBar()->setValue(across);
-    const double tAcross = dbg.nsecsElapsed() / 1e6;
     moving_ = false;
     measureWindow();
-    const double tMeasure = dbg.nsecsElapsed() / 1e6;
     syncChapterBar();
-    if (qEnvironmentVariableIsSet("KARNOWEX_DEBUG_WINDOW"))
-        fprintf(stderr, "move %d-%d build %.1f swap %.1f cursor %.1f moved %.1f put %.1f across %.1f measure %.1f sync %.1f\n", first, last, tBuild, tSwap - tBuild, tCursor - tSwap, tMoved - tCursor, tPut - tMoved, tAcross - tPut, tMeasure - tAcross, dbg.nsecsElapsed() / 1e6 - tMeasure);
 }
 
 void Viewer::followCaret() {

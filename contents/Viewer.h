@@ -155,8 +155,6 @@ private:
     void keepWindowAhead();
     // Builds segments first..last as the window and shows `line` at the top.
     void moveWindow(int first, int last, const TopLine& line);
-    // The same for a window further down that overlaps this one, keeping the top line.
-    void slideWindow(int first, int last);
     // The caret and the selection put into the window's document from their chapter positions.
     void placeCaret();
     // The window for a view of the chapter from `top` to `bottom` (chapter heights).

@@ -4,7 +4,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -251,35 +250,6 @@ TEST(ChapterModel, PlainTextIsOneSegment) {
     EXPECT_EQ(starts, (std::vector<int>{0, range.characterCount()}));
     EXPECT_EQ(range.toPlainText(), whole.toPlainText());
     EXPECT_GT(model.height(0), 0);
-}
-
-} // namespace
-} // namespace karnowex::chapter
-
-namespace karnowex::chapter {
-namespace {
-
-// A document's HTML, its pictures' names aside: each build numbers its own.
-QString html(const QTextDocument& document) {
-    static const QRegularExpression picture(QStringLiteral("rtf-picture:\\d+"));
-    return document.toHtml().replace(picture, QStringLiteral("rtf-picture"));
-}
-
-TEST(ChapterModel, ASegmentAppendedToThoseBeforeItIsWhatOneReadingOfThemAllBuilds) {
-    for (const int number : {3, 19, 28}) {
-        const ChapterModel model(chapterFile(number));
-        const int last = model.count() - 1;
-        ASSERT_GE(last, 3) << number;
-        // Body after body, and the notes after the body's last.
-        for (const int first : {1, last - 2}) {
-            QTextDocument appended;
-            const std::vector<int> starts = model.build(first, first + 1, appended);
-            EXPECT_EQ(model.append(first + 2, appended), starts.back()) << number << " " << first;
-            QTextDocument whole;
-            model.build(first, first + 2, whole);
-            EXPECT_EQ(html(appended), html(whole)) << number << " " << first;
-        }
-    }
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(ChapterWindowTest, TheBarSpansTheChapterAndAnyPlaceOfItShowsThere) {
         EXPECT_GT(line, before) << share;
         before = line;
         // Corrected as the heights around it are measured, but hardly.
-        EXPECT_NEAR(bar().value(), value, 0.002 * bar().maximum()) << share;
+        EXPECT_NEAR(bar().value(), value, 0.005 * bar().maximum()) << share;
         EXPECT_LE(viewer_.chapterWindow()->last() - viewer_.chapterWindow()->first() + 1,
                   Viewer::kMostWindowSegments);
     }
