@@ -21,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QToolTip>
 #include <algorithm>
 #include <chrono>
@@ -77,6 +78,12 @@ Viewer::Viewer(QWidget* parent) : QTextEdit(parent) {
     // which showing or hiding the bar must not reenter.
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &Viewer::updateHorizontalBar,
             Qt::QueuedConnection);
+    // ... and scrolled to or away from something that wide, in a turn of its own.
+    barTimer_.setSingleShot(true);
+    barTimer_.setInterval(0);
+    connect(&barTimer_, &QTimer::timeout, this, &Viewer::updateHorizontalBar);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, &barTimer_,
+            qOverload<>(&QTimer::start));
     // The pointing hand over a link follows the mouse without a button held.
     viewport()->setMouseTracking(true);
     loadTimer_.setInterval(0);
@@ -379,11 +386,45 @@ void Viewer::updateScrollBarEnabled() {
 }
 
 void Viewer::updateHorizontalBar() {
-    const QScrollBar* bar = horizontalScrollBar();
+    QScrollBar* bar = horizontalScrollBar();
     // The vertical bar is always there, so the bar's coming or going never changes the width
-    // that the text wraps at, and with it this range.
-    setHorizontalScrollBarPolicy(bar->maximum() > bar->minimum() ? Qt::ScrollBarAsNeeded
-                                                                 : Qt::ScrollBarAlwaysOff);
+    // that the text wraps at, and with it this range. Text wraps at the viewport's edge: only a
+    // table or a picture too wide for it, while on screen, needs the bar.
+    const bool needed = bar->maximum() > bar->minimum() && wideOnScreen();
+    if (!needed)
+        bar->setValue(bar->minimum());
+    setHorizontalScrollBarPolicy(needed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+bool Viewer::wideOnScreen() const {
+    const QTextDocument& shown = *document();
+    QAbstractTextDocumentLayout* layout = shown.documentLayout();
+    const qreal width = viewport()->width();
+    const qreal top = verticalScrollBar()->value();
+    // As if the bar were there: its coming must not take away what it came for.
+    const qreal bottom = top + viewport()->height() + horizontalScrollBar()->sizeHint().height();
+    for (QTextBlock block = textAt(*this, QPoint(0, 0)).block(); block.isValid();
+         block = block.next()) {
+        QTextFrame* frame = shown.frameAt(block.position());
+        if (frame && frame != shown.rootFrame()) {
+            while (frame->parentFrame() && frame->parentFrame() != shown.rootFrame())
+                frame = frame->parentFrame();
+            const QRectF table = layout->frameBoundingRect(frame);
+            if (table.top() > bottom)
+                return false;
+            if (table.right() > width)
+                return true;
+            // On past the table, whose cells are no wider than it.
+            block = shown.findBlock(frame->lastPosition());
+            continue;
+        }
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.top() > bottom)
+            return false;
+        if (rect.right() > width)
+            return true;
+    }
+    return false;
 }
 
 void Viewer::keyPressEvent(QKeyEvent* event) {
@@ -410,6 +451,13 @@ void Viewer::keyPressEvent(QKeyEvent* event) {
         emit jumping();
     if (window_ && (toStart || toEnd))
         jumpWindow(toEnd);
+    // The chapter's own last line once it is built; the end of what is built so far would be a
+    // place the reader never asked for.
+    if (toEnd && isLoading()) {
+        pending_ = Pending::End;
+        pendingSelects_ = selectingToEnd;
+        return;
+    }
     if (paging)
         caretIntoView(selectingPage);
     const int across = horizontalScrollBar()->value();
@@ -425,11 +473,6 @@ void Viewer::keyPressEvent(QKeyEvent* event) {
         anchor_ = {};
         caret_ = {window_->model().count() - 1, std::numeric_limits<int>::max()};
         anchorOutside_ = !window_->holdsStart();
-    }
-    // The end of what is built so far now, and the chapter's own last line once it is built.
-    if (toEnd && isLoading()) {
-        pending_ = Pending::End;
-        pendingSelects_ = selectingToEnd;
     }
 }
 

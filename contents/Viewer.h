@@ -134,6 +134,8 @@ private:
     void loadSlice();
     void updateScrollBarEnabled();
     void updateHorizontalBar();
+    // Whether a table or a picture wider than the viewport is on screen.
+    bool wideOnScreen() const;
     // The link under a point of the viewport that a click follows, or an empty string.
     QString linkAt(const QPoint& point) const;
     void followLink(const QString& href);
@@ -192,6 +194,7 @@ private:
     bool syncing_ = false;   // the chapter's bar is set from the view, not moved by the reader
     bool moving_ = false;    // the window is being moved
     QTimer aheadTimer_;
+    QTimer barTimer_; // the horizontal bar looked at again
 
     std::unique_ptr<rtf::SlicedLoad> loading_;
     QTimer loadTimer_;

@@ -313,25 +313,35 @@ TEST_F(ViewerTest, TheFirstLineShownStaysThroughResizesAndTheHorizontalBar) {
     QApplication::processEvents();
     down().setValue(down().maximum() / 2);
 
-    const struct {
-        const char* name;
-        QSize size;
-        bool bar; // across, for a table 600 wide
-    } cases[] = {
-        {"narrower, the table wider than the pane", {450, 400}, true},
-        {"wider, the table fitting", {800, 400}, false},
-        {"shorter", {800, 250}, false},
-        {"taller and narrower", {500, 600}, true},
-        {"as it was", {800, 400}, false},
-    };
-    for (const auto& c : cases) {
+    const QSize sizes[] = {{450, 400}, {800, 400}, {800, 250}, {500, 600}, {800, 400}};
+    for (const QSize size : sizes) {
         const int top = viewer_.cursorForPosition(QPoint(0, 0)).position();
-        ASSERT_GT(top, 0) << c.name;
-        viewer_.resize(c.size);
+        ASSERT_GT(top, 0) << size.width() << "x" << size.height();
+        viewer_.resize(size);
         QApplication::processEvents(); // the horizontal bar comes or goes after the layout
-        EXPECT_EQ(across().isVisible(), c.bar) << c.name;
-        EXPECT_LE(std::abs(linesFromTop(top)), 1.0) << c.name;
+        // Wrapped text alone is on screen: the table, 600 wide, is further down.
+        EXPECT_FALSE(across().isVisible()) << size.width() << "x" << size.height();
+        EXPECT_LE(std::abs(linesFromTop(top)), 1.0) << size.width() << "x" << size.height();
     }
+
+    // The bar comes while the table is on screen and narrower than it, and goes with it.
+    viewer_.resize(450, 400);
+    down().setValue(down().maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(across().isVisible());
+    across().setValue(across().maximum());
+    viewer_.resize(800, 400);
+    QApplication::processEvents();
+    EXPECT_FALSE(across().isVisible());
+    viewer_.resize(450, 400);
+    down().setValue(down().maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(across().isVisible());
+    across().setValue(across().maximum());
+    down().setValue(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(across().isVisible());
+    EXPECT_EQ(across().value(), 0); // nothing left shifted
 }
 
 TEST_F(ViewerTest, PagingGoesOnFromWhatIsShownAndTheCaretKeysFromTheCaret) {
@@ -398,12 +408,17 @@ TEST_F(ViewerTest, CtrlEndWhileTheChapterIsBuiltEndsAtItsLastLine) {
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_EQ(viewer_.textCursor().anchor(), 0);
     EXPECT_EQ(viewer_.textCursor().position(), viewer_.document()->characterCount() - 1);
+    // Nothing moves until then: the end of what is built is no place anyone asked for.
     showLoading(40000);
+    QApplication::processEvents();
+    const int shown = down().value();
     QTest::keyClick(&viewer_, Qt::Key_End, Qt::ControlModifier);
-    const int builtEnd = viewer_.textCursor().position();
-    QTest::keyClick(&viewer_, Qt::Key_Up);
+    EXPECT_EQ(down().value(), shown);
+    EXPECT_EQ(viewer_.textCursor().position(), 0);
+    QTest::keyClick(&viewer_, Qt::Key_Down);
+    const int below = viewer_.textCursor().position();
     ASSERT_TRUE(loaded.wait(20000));
-    EXPECT_LT(viewer_.textCursor().position(), builtEnd);
+    EXPECT_EQ(viewer_.textCursor().position(), below);
 
     QTest::keyClick(&viewer_, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(viewer_.textCursor().position(), 0);
