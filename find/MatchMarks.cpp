@@ -35,22 +35,51 @@ QRect grooveOf(const QScrollBar& bar) {
 
 } // namespace
 
-MatchMarks::MatchMarks(QTextEdit& viewer)
-    : QObject(&viewer), viewer_(viewer), bar_(*viewer.verticalScrollBar()) {
-    bar_.installEventFilter(this);
+MatchMarks::MatchMarks(QTextEdit& viewer) : QObject(&viewer), viewer_(viewer), bar_(nullptr) {
+    useBar(*viewer.verticalScrollBar());
+    later_.setSingleShot(true);
+    connect(&later_, &QTimer::timeout, this, [this] { bar_->update(); });
+}
+
+void MatchMarks::useBar(QScrollBar& bar) {
+    if (bar_ == &bar)
+        return;
+    if (bar_) {
+        bar_->removeEventFilter(this);
+        disconnect(bar_, nullptr, this, nullptr);
+        bar_->update();
+    }
+    bar_ = &bar;
+    bar_->installEventFilter(this);
     // The range changes whenever the chapter is laid out again (zoom, a new width, more of it
     // built): the lines' heights known so far are of no use then.
-    connect(&bar_, &QScrollBar::rangeChanged, this, [this] {
+    connect(bar_, &QScrollBar::rangeChanged, this, [this] {
         blockTops_.clear();
         rowStarts_.clear();
         changed();
     });
-    later_.setSingleShot(true);
-    connect(&later_, &QTimer::timeout, this, [this] { bar_.update(); });
+    rowStarts_.clear();
+}
+
+void MatchMarks::setChapterMatches(QScrollBar& bar, std::vector<double> heights,
+                                   qsizetype current) {
+    useBar(bar);
+    if (!positionOf_ && heights == heights_ && current == current_)
+        return;
+    positionOf_ = nullptr;
+    heights_ = std::move(heights);
+    count_ = static_cast<qsizetype>(heights_.size());
+    current_ = current;
+    changed();
 }
 
 void MatchMarks::setMatches(qsizetype count, std::function<int(qsizetype)> positionOf,
                             qsizetype current) {
+    useBar(*viewer_.verticalScrollBar());
+    if (!heights_.empty()) {
+        heights_.clear();
+        count_ = -1; // what follows is of the viewer's document
+    }
     // The matches of one query in one document only grow: the same count is the same marks.
     if (count == count_ && current == current_ && (count == 0 || positionOf_))
         return;
@@ -78,7 +107,7 @@ int MatchMarks::currentRow() {
 
 void MatchMarks::changed() {
     dirty_ = true;
-    bar_.update();
+    bar_->update();
 }
 
 qreal MatchMarks::blockTop(const QTextBlock& block) {
@@ -101,6 +130,8 @@ qreal MatchMarks::blockTop(const QTextBlock& block) {
 }
 
 qreal MatchMarks::yOf(qsizetype match) {
+    if (!positionOf_)
+        return heights_[static_cast<size_t>(match)];
     const int position = positionOf_(match);
     const QTextBlock block = viewer_.document()->findBlock(position);
     const qreal top = blockTop(block);
@@ -111,7 +142,7 @@ qreal MatchMarks::yOf(qsizetype match) {
 }
 
 int MatchMarks::rowOf(qreal y, int grooveHeight) const {
-    const qreal height = bar_.maximum() + bar_.pageStep();
+    const qreal height = bar_->maximum() + bar_->pageStep();
     if (height <= 0)
         return 0;
     return std::clamp(static_cast<int>(y * grooveHeight / height), 0, grooveHeight - 1);
@@ -126,7 +157,7 @@ void MatchMarks::followDocument() {
 }
 
 bool MatchMarks::prepare(const QDeadlineTimer& deadline) {
-    const int grooveHeight = grooveOf(bar_).height();
+    const int grooveHeight = grooveOf(*bar_).height();
     return grooveHeight <= 0 || buildRowStarts(grooveHeight, deadline);
 }
 
@@ -141,7 +172,7 @@ bool MatchMarks::buildRowStarts(int grooveHeight, const QDeadlineTimer& deadline
         rowStartsBlock_ = 0;
     }
     const QTextDocument& document = *viewer_.document();
-    const qreal height = bar_.maximum() + bar_.pageStep();
+    const qreal height = bar_->maximum() + bar_->pageStep();
     // Blocks follow one another down the page (cells of one table row side by side aside), so
     // the first block at or below a height is found by halving.
     for (; rowStartsDone_ < rows; ++rowStartsDone_) {
@@ -179,11 +210,12 @@ void MatchMarks::compute() {
     sinceComputed_.start();
     rows_.clear();
     currentRow_ = -1;
-    const int grooveHeight = grooveOf(bar_).height();
-    if (count_ == 0 || !positionOf_ || grooveHeight <= 0)
+    const int grooveHeight = grooveOf(*bar_).height();
+    if (count_ <= 0 || (!positionOf_ && heights_.empty()) || grooveHeight <= 0)
         return;
     placeCurrent(grooveHeight);
-    if (count_ <= kMostPlacedOneByOne) {
+    // A chapter's heights are known, each: as many as there are, each placed on its row.
+    if (count_ <= kMostPlacedOneByOne || !positionOf_) {
         // Few enough to place each on its own line.
         for (qsizetype match = 0; match < count_; ++match) {
             const qreal y = yOf(match);
@@ -220,7 +252,7 @@ void MatchMarks::compute() {
 }
 
 bool MatchMarks::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &bar_)
+    if (watched != bar_)
         return false;
     if (event->type() == QEvent::Resize) {
         rowStarts_.clear();
@@ -229,19 +261,19 @@ bool MatchMarks::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Paint || count_ == 0)
         return false;
     // The bar paints itself first; the marks go on top.
-    bar_.event(event);
+    bar_->event(event);
     if (dirty_) {
         if (sinceComputed_.isValid() && sinceComputed_.elapsed() < kLeastMillisecondsBetween) {
             if (!later_.isActive())
                 later_.start(static_cast<int>(kLeastMillisecondsBetween));
             // The selected match's mark is one look: it follows at once.
-            placeCurrent(grooveOf(bar_).height());
+            placeCurrent(grooveOf(*bar_).height());
         } else {
             compute();
         }
     }
-    const QRect groove = grooveOf(bar_);
-    QPainter painter(&bar_);
+    const QRect groove = grooveOf(*bar_);
+    QPainter painter(bar_);
     const int left = groove.left() + 2;
     const int width = std::max(groove.width() - 4, 2);
     for (const int row : rows_)

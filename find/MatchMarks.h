@@ -27,6 +27,10 @@ public:
     // `count` matches, the i-th at document position positionOf(i), in order; `current` the
     // one selected, or -1.
     void setMatches(qsizetype count, std::function<int(qsizetype)> positionOf, qsizetype current);
+    // A chapter shown in segments: its matches at these heights from the chapter's top, on
+    // `bar`, the chapter's own; `current` the one selected, or -1. setMatches and clear go back
+    // to the viewer's bar.
+    void setChapterMatches(QScrollBar& bar, std::vector<double> heights, qsizetype current);
     void clear();
     // Works out, ahead of any matches, what placing many of them on the chapter as it is laid
     // out takes, until `deadline`: true when it is all worked out.
@@ -55,8 +59,12 @@ private:
     void placeCurrent(int grooveHeight);
     int rowOf(qreal y, int grooveHeight) const;
 
+    // Marks go on `bar`: the viewer's own, or a chapter's.
+    void useBar(QScrollBar& bar);
+
     QTextEdit& viewer_;
-    QScrollBar& bar_;
+    QScrollBar* bar_;
+    std::vector<double> heights_; // of a chapter's matches; positionOf_ is for the viewer's bar
     qsizetype count_ = 0;
     std::function<int(qsizetype)> positionOf_;
     qsizetype current_ = -1;

@@ -1,5 +1,6 @@
 #include "find/ViewerFind.h"
 
+#include "chapter/ChapterModel.h"
 #include "contents/ContentsTable.h"
 #include "contents/Reveal.h"
 #include "contents/TopLine.h"
@@ -367,6 +368,9 @@ void ViewerFind::answered(std::shared_ptr<const BookMatches> matches) {
     book_ = std::move(matches);
     if (typedBeyondWindow_)
         selectBeyondWindow();
+    // A chapter shown in segments is marked as the index places its matches.
+    if (viewer_.chapterWindow())
+        refreshMarks();
     report();
     if (pending_ != Pending::None && book_->complete) {
         const bool forward = pending_ == Pending::Forward;
@@ -675,6 +679,33 @@ void ViewerFind::refreshHighlights() {
 }
 
 void ViewerFind::refreshMarks() {
+    if (windowed()) {
+        // The chapter's matches where the index has them, each as far down its segment as it is
+        // into the segment's text: segments built are measured, the others estimated.
+        const chapter::ChapterModel& model = viewer_.chapterWindow()->model();
+        const auto& starts = book_->starts[static_cast<size_t>(shownChapter_)];
+        const auto& segments = search_.chapter(shownChapter_)->segmentStarts;
+        std::vector<double> heights;
+        heights.reserve(starts.size());
+        int segment = 0;
+        double top = 0;
+        for (const qint32 start : starts) {
+            while (segment + 1 < static_cast<int>(segments.size()) &&
+                   segments[static_cast<size_t>(segment) + 1] <= start) {
+                top += model.height(segment);
+                ++segment;
+            }
+            const qint32 begins = segments[static_cast<size_t>(segment)];
+            const qint32 ends = segment + 1 < static_cast<int>(segments.size())
+                                    ? segments[static_cast<size_t>(segment) + 1]
+                                    : static_cast<qint32>(search_.chapter(shownChapter_)->folded.text.size());
+            const double into = ends > begins ? double(start - begins) / (ends - begins) : 0;
+            heights.push_back(top + into * model.height(segment));
+        }
+        marks_->setChapterMatches(*viewer_.chapterBar(), std::move(heights),
+                                  ownsSelection() ? windowOffset() + current_ : -1);
+        return;
+    }
     marks_->setMatches(
         static_cast<qsizetype>(shownStarts_.size()),
         [this](qsizetype i) { return shown_.positionOf(shownStarts_[static_cast<size_t>(i)]); },

@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 #include "contents/Viewer.h"
+#include "find/MatchMarks.h"
 #include "platform/Environment.h"
 #include "tests/support/TestFiles.h"
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -106,6 +108,18 @@ TEST_F(FindInSegments, EveryMatchIsCountedAndReachedInTurnThroughTheWholeChapter
     EXPECT_EQ(selectedLine(), markerLine(0));
     EXPECT_TRUE(status().startsWith(QStringLiteral("1 of %1 in this chapter").arg(kMarkers)))
         << status().toStdString();
+    // The marks on the chapter's bar, as evenly spread down it as the lines down the chapter.
+    auto& marks = *viewer().findChild<find::MatchMarks*>();
+    const std::vector<int> rows = marks.rows();
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kMarkers));
+    EXPECT_EQ(marks.currentRow(), rows.front());
+    int narrowest = std::numeric_limits<int>::max(), widest = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        narrowest = std::min(narrowest, rows[i] - rows[i - 1]);
+        widest = std::max(widest, rows[i] - rows[i - 1]);
+    }
+    EXPECT_GT(narrowest, 0);
+    EXPECT_LE(widest - narrowest, 2);
     for (int k = 1; k < kMarkers; ++k) {
         QTest::keyClick(&field(), Qt::Key_Return);
         settle();
