@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -52,7 +54,7 @@ protected:
     // The number of the line shown first, or -1 for another line.
     int topLine() {
         static const QRegularExpression number(QStringLiteral("^Line (\\d+)$"));
-        const QString text = viewer_.cursorForPosition(QPoint(0, 1)).block().text();
+        const QString text = textAt(viewer_, QPoint(0, 1)).block().text();
         const QRegularExpressionMatch match = number.match(text);
         return match.hasMatch() ? match.captured(1).toInt() : -1;
     }
@@ -60,7 +62,7 @@ protected:
     int firstNumberedLine() {
         static const QRegularExpression number(QStringLiteral("^Line (\\d+)$"));
         for (int y = 1; y < viewer_.viewport()->height(); y += 4) {
-            const QString text = viewer_.cursorForPosition(QPoint(0, y)).block().text();
+            const QString text = textAt(viewer_, QPoint(0, y)).block().text();
             const QRegularExpressionMatch match = number.match(text);
             if (match.hasMatch())
                 return match.captured(1).toInt();
@@ -201,4 +203,35 @@ TEST_F(ChapterWindowTest, ASelectionAcrossJoinsCopiesAllItHolds) {
     whole.replace(QRegularExpression(QStringLiteral("\n\ncell (\\d+)\nbeside\n")),
                   QStringLiteral("\ncell \\1\tbeside\n"));
     EXPECT_EQ(QApplication::clipboard()->text(), whole);
+}
+
+TEST_F(ChapterWindowTest, AFootnoteFarBelowIsShownFromItsMarkAndTheMarkFromIt) {
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\pard The text"
+                     "{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} The note far below.}"
+                     " goes on.\\par\n";
+    for (int i = 0; i < kLines; ++i)
+        rtf += "\\pard Line " + QByteArray::number(i) + "\\par\n";
+    viewer_.showChapter(std::make_shared<chapter::ChapterModel>(rtf + "}"));
+    settle();
+    const ChapterWindow& window = *viewer_.chapterWindow();
+    ASSERT_FALSE(window.holdsEnd());
+
+    // Its tip shows the note, which the window does not hold.
+    QTextCursor mark(viewer_.document());
+    mark.setPosition(QStringLiteral("The text").size());
+    const QPoint at = viewer_.cursorRect(mark).center() + QPoint(3, 0);
+    QHelpEvent help(QEvent::ToolTip, at, viewer_.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(viewer_.viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("The note far below."))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+
+    ASSERT_TRUE(viewer_.goToAnchor(QStringLiteral("footnote-1")));
+    settle();
+    EXPECT_TRUE(window.holdsEnd());
+    EXPECT_TRUE(viewer_.textCursor().block().text().contains(QStringLiteral("The note far below.")));
+    ASSERT_TRUE(viewer_.goToAnchor(QStringLiteral("footnote-ref-1")));
+    settle();
+    EXPECT_TRUE(window.holdsStart());
+    EXPECT_TRUE(viewer_.textCursor().block().text().startsWith(QStringLiteral("The text")));
+    EXPECT_FALSE(viewer_.goToAnchor(QStringLiteral("footnote-2")));
 }
