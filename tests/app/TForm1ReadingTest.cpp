@@ -9,6 +9,7 @@
 #include "resources/Book.h"
 
 #include "tests/support/TestFiles.h"
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -447,4 +448,42 @@ TEST_F(Reading, WideningAndNarrowingBackShowsTheSameScreen) {
     settle();
     EXPECT_EQ(topText().position(), top);
     EXPECT_EQ(viewer().verticalScrollBar()->value(), value);
+}
+
+TEST_F(Reading, EveryChapterAtTheLargestZoomInTheNarrowestWindowIsLaidOutToItsEnd) {
+    // The narrowest window the program allows, the contents panel as narrow as it goes.
+    form().resize(form().minimumSizeHint());
+    auto& splitter = *form().findChild<QSplitter*>("Splitter1");
+    splitter.setSizes({0, form().width()});
+    QApplication::processEvents();
+    viewer().setFocus();
+    // The zoom, as the layout has it.
+    const auto zoom = [&] {
+        const QPaintDevice* device = viewer().document()->documentLayout()->paintDevice();
+        return device ? double(device->logicalDpiY()) / viewer().viewport()->logicalDpiY() : 1.0;
+    };
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(&viewer(), Qt::Key_Plus, Qt::ControlModifier);
+    for (int index = 0; index < 31; ++index) {
+        if (!entry(index)->parent())
+            continue; // a section's heading
+        choose(index);
+        viewer().setFocus();
+        // As far as it goes for this chapter: one before may have held it lower.
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(&viewer(), Qt::Key_Plus, Qt::ControlModifier);
+        QTest::keyClick(&viewer(), Qt::Key_End, Qt::ControlModifier);
+        viewer().finishLoading();
+        QApplication::processEvents();
+        QTextDocument& shown = *viewer().document();
+        const double height =
+            shown.documentLayout()->blockBoundingRect(shown.lastBlock()).bottom();
+        EXPECT_LT(height, 8'388'607 / 2) << "entry " << index;
+        EXPECT_TRUE(viewer().textCursor().atEnd()) << "entry " << index;
+        // A chapter shown whole may hold the zoom lower; one in segments never needs to.
+        if (viewer().chapterWindow()) {
+            EXPECT_NEAR(zoom(), 4.0, 0.05) << "entry " << index;
+        }
+    }
+    EXPECT_LT(viewer().viewport()->width(), 300);
 }

@@ -1,5 +1,6 @@
 #include "contents/Zoom.h"
 
+#include "chapter/ChapterModel.h"
 #include "contents/Viewer.h"
 #include "rtf/Loader.h"
 #include "rtf/pictures/PictureDocument.h"
@@ -267,6 +268,28 @@ TEST_F(TallChapter, AChapterComingInAtAHighZoomIsHeldAsItGrows) {
     QApplication::processEvents(); // the layout again at the zoom it was held at
     expectHeldNearTheLimit("built");
     EXPECT_LT(zoom_.factor(), 4.0);
+}
+
+TEST_F(TallChapter, AChapterInSegmentsGoesToTheLargestZoomInTheNarrowestViewer) {
+    // Only a window of it is laid out at a time, which is never too tall.
+    viewer_.resize(110, 300);
+    viewer_.showChapter(std::make_shared<chapter::ChapterModel>(tallChapter(300)));
+    ASSERT_TRUE(viewer_.chapterWindow());
+    zoom_.zoomBy(100);
+    EXPECT_EQ(zoom_.factor(), 4.0);
+    EXPECT_LT(laidOutHeight(), kQtLimit / 2);
+    viewer_.setFocus();
+    QTest::keyClick(&viewer_, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer_.chapterWindow()->holdsEnd());
+    EXPECT_LT(laidOutHeight(), kQtLimit / 2);
+    viewer_.resize(900, 300);
+    viewer_.resize(110, 300);
+    QTest::keyClick(&viewer_, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer_.chapterWindow()->holdsStart());
+    EXPECT_LT(laidOutHeight(), kQtLimit / 2);
+    EXPECT_EQ(zoom_.factor(), 4.0);
 }
 
 } // namespace
