@@ -1,4 +1,5 @@
 #include "contents/Viewer.h"
+#include "contents/Zoom.h"
 #include "rtf/Loader.h"
 
 #include <QApplication>
@@ -234,4 +235,21 @@ TEST_F(ChapterWindowTest, AFootnoteFarBelowIsShownFromItsMarkAndTheMarkFromIt) {
     EXPECT_TRUE(window.holdsStart());
     EXPECT_TRUE(viewer_.textCursor().block().text().startsWith(QStringLiteral("The text")));
     EXPECT_FALSE(viewer_.goToAnchor(QStringLiteral("footnote-2")));
+}
+
+TEST_F(ChapterWindowTest, TheFirstLineShownStaysThroughZoomStepsAndBack) {
+    Zoom zoom(viewer_);
+    bar().setValue(bar().maximum() * 3 / 5);
+    settle();
+    const int line = topLine();
+    ASSERT_GT(line, 0);
+    for (const int steps : {1, 2, -1, -2, 3, -3}) {
+        zoom.zoomBy(steps);
+        settle();
+        EXPECT_EQ(topLine(), line) << "zoom " << zoom.factor();
+    }
+    // Paging on reads on from there.
+    QTest::keyClick(&viewer_, Qt::Key_PageDown);
+    settle();
+    EXPECT_GT(firstNumberedLine(), line);
 }
