@@ -268,12 +268,6 @@ void BM_PlacesOfDOC3(benchmark::State& state) {
             home.push_back(timeUntil(
                 [&] { QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier); },
                 [&] { return shownBar(viewer)->value() == 0; }));
-            bool found = false;
-            const QString last = QStringLiteral("footnote-%1").arg(notes);
-            note.push_back(timeUntil([&] { found = viewer.goToAnchor(last); },
-                                     [&] { return caretOnAnchor(viewer, last); }));
-            if (!found)
-                state.SkipWithError("the last footnote was not found");
             QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
             while (!atEnd())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -290,6 +284,14 @@ void BM_PlacesOfDOC3(benchmark::State& state) {
                     QScrollBar& bar = *shownBar(viewer);
                     return !viewer.isLoading() && bar.value() >= bar.maximum() - bar.pageStep();
                 }));
+            // Chosen again: its last note from the first screen.
+            window.choose(3);
+            bool found = false;
+            const QString last = QStringLiteral("footnote-%1").arg(notes);
+            note.push_back(timeUntil([&] { found = viewer.goToAnchor(last); },
+                                     [&] { return caretOnAnchor(viewer, last); }));
+            if (!found)
+                state.SkipWithError("the last footnote was not found");
         }
     }
     state.counters["ctrl_end_after_choice_ms"] = median(end);
@@ -302,9 +304,10 @@ void BM_PlacesOfDOC3(benchmark::State& state) {
 BENCHMARK(BM_PlacesOfDOC3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Page Down from DOC_3's top to its end, the events run after each key: the longest time a key
-// waits for its page, and all of them.
+// waits for its page (with whatever else the events after it do), the longest single event,
+// and all of them.
 void BM_PagingThroughDOC3(benchmark::State& state) {
-    double longest = 0, all = 0;
+    double longest = 0, all = 0, longestEvent = 0;
     int pages = 0;
     for (auto _ : state) {
         Window window;
@@ -320,6 +323,7 @@ void BM_PagingThroughDOC3(benchmark::State& state) {
         QTest::qWait(4000);
         QElapsedTimer whole;
         whole.start();
+        resetLongestEvent();
         QScrollBar& bar = *shownBar(viewer);
         pages = 0;
         for (int unmoved = 0; pages < 100'000 && unmoved < 2; ++pages) {
@@ -332,7 +336,9 @@ void BM_PagingThroughDOC3(benchmark::State& state) {
             unmoved = bar.value() == before ? unmoved + 1 : 0;
         }
         all = msSince(whole);
+        longestEvent = longestEventMs();
     }
+    state.counters["longest_event_ms"] = longestEvent;
     state.counters["pages"] = pages;
     state.counters["longest_page_ms"] = longest;
     state.counters["all_pages_ms"] = all;

@@ -72,7 +72,12 @@ void ChapterWindow::adopt(std::shared_ptr<chapter::ChapterModel> model) {
 void ChapterWindow::build(int first, int last, QTextDocument& document) {
     first = std::clamp(first, 0, model_->count() - 1);
     last = std::clamp(last, first, model_->count() - 1);
-    starts_ = model_->build(first, last, document);
+    take(first, last, model_->build(first, last, document), document);
+}
+
+void ChapterWindow::take(int first, int last, std::vector<int> starts,
+                         const QTextDocument& document) {
+    starts_ = std::move(starts);
     // The window ends at its last place a cursor can take.
     starts_.back() = std::min(starts_.back(), document.characterCount() - 1);
     for (int segment = first_; segment <= last_; ++segment)

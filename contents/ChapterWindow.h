@@ -29,6 +29,9 @@ public:
     // Builds segments first..last into `document`, replacing what it held, and takes them for
     // the window.
     void build(int first, int last, QTextDocument& document);
+    // Takes for the window segments first..last that the model has built into `document`
+    // already, beginning at `starts`.
+    void take(int first, int last, std::vector<int> starts, const QTextDocument& document);
 
     // Where a chapter position is in the window's document; clamped into the window.
     int documentPosition(const chapter::Position& position) const;

@@ -105,6 +105,10 @@ Viewer::Viewer(QWidget* parent) : QTextEdit(parent) {
     aheadTimer_.setSingleShot(true);
     aheadTimer_.setInterval(0);
     connect(&aheadTimer_, &QTimer::timeout, this, &Viewer::keepWindowAhead);
+    // In a turn of its own, after the event that moved the view.
+    prepareTimer_.setSingleShot(true);
+    prepareTimer_.setInterval(0);
+    connect(&prepareTimer_, &QTimer::timeout, this, &Viewer::prepareNow);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!window_ || moving_)
             return;
@@ -149,6 +153,7 @@ void Viewer::showDocument(std::unique_ptr<QTextDocument> document) {
     topLine_.reset();
     setExtraSelections({});
     window_.reset();
+    prepared_ = {};
     stopWholeCut();
     notes_.reset();
     swapIn(std::move(document));
@@ -165,6 +170,7 @@ void Viewer::showChapter(std::shared_ptr<chapter::ChapterModel> chapter) {
     topLine_.reset();
     setExtraSelections({});
     notes_.reset();
+    prepared_ = {};
     stopWholeCut();
     if (!chapter->isComplete()) {
         // A pass of its own, building nothing, on a worker thread; the bytes are shared.
@@ -821,13 +827,36 @@ void Viewer::keepWindowAhead() {
     const bool nearTop = !window_->holdsStart() && top < kEdgeScreens * page;
     const bool nearEnd =
         !window_->holdsEnd() && endLaidOut() && laidOut - bottom < kEdgeScreens * page;
-    if (!nearTop && !nearEnd)
-        return;
     const double chapterTop = chapterY(top);
     const auto [first, last] = windowAround(chapterTop, chapterTop + page);
-    if (first == window_->first() && last == window_->last())
+    if ((!nearTop && !nearEnd) || (first == window_->first() && last == window_->last())) {
+        prepareAhead();
         return;
+    }
     moveWindow(first, last, topLine());
+    prepareAhead();
+}
+
+void Viewer::prepareAhead() {
+    if (window_ && !window_->holdsEnd() && !prepareTimer_.isActive())
+        prepareTimer_.start();
+}
+
+void Viewer::prepareNow() {
+    if (!window_ || window_->holdsEnd())
+        return;
+    // Where the view will be when the window moves on: near its end, as the model has it.
+    const chapter::ChapterModel& model = window_->model();
+    const int page = viewport()->height();
+    const double end = model.top(window_->last()) + model.height(window_->last());
+    const double top = end - (1 + kEdgeScreens) * page;
+    const auto [first, last] = windowAround(top, top + page);
+    if ((first == window_->first() && last == window_->last()) ||
+        (prepared_.document && prepared_.first == first && prepared_.last == last))
+        return;
+    auto document = newDocument();
+    std::vector<int> starts = model.build(first, last, *document);
+    prepared_ = {std::move(document), first, last, std::move(starts)};
 }
 
 void Viewer::placeCaret() {
@@ -869,9 +898,16 @@ void Viewer::jumpWindow(bool toEnd) {
 
 void Viewer::moveWindow(int first, int last, const TopLine& line) {
     moving_ = true;
-    std::unique_ptr<QTextDocument> built = newDocument();
+    std::unique_ptr<QTextDocument> built;
+    if (prepared_.document && prepared_.first == first && prepared_.last == last) {
+        built = std::move(prepared_.document);
+        window_->take(first, last, std::move(prepared_.starts), *built);
+    } else {
+        built = newDocument();
+        window_->build(first, last, *built);
+    }
+    prepared_ = {};
     const int across = horizontalScrollBar()->value();
-    window_->build(first, last, *built);
     // Laid out as the old one was, at the same zoom; its layout is made only now; one there
     // while it is built would hear of every paragraph.
     built->documentLayout()->setPaintDevice(document()->documentLayout()->paintDevice());

@@ -157,6 +157,10 @@ private:
     void keepWindowAhead();
     // Builds segments first..last as the window and shows `line` at the top.
     void moveWindow(int first, int last, const TopLine& line);
+    // Builds, while nothing else is asked, the window that reading on down will need next, so
+    // that moving there costs its layout alone.
+    void prepareAhead();
+    void prepareNow();
     // The caret and the selection put into the window's document from their chapter positions.
     void placeCaret();
     // The window for a view of the chapter from `top` to `bottom` (chapter heights).
@@ -194,6 +198,13 @@ private:
     bool syncing_ = false;   // the chapter's bar is set from the view, not moved by the reader
     bool moving_ = false;    // the window is being moved
     QTimer aheadTimer_;
+    // The window reading on down needs next, built and not yet laid out.
+    struct Prepared {
+        std::unique_ptr<QTextDocument> document;
+        int first = -1, last = -1;
+        std::vector<int> starts;
+    } prepared_;
+    QTimer prepareTimer_;
     QTimer barTimer_; // the horizontal bar looked at again
 
     std::unique_ptr<rtf::SlicedLoad> loading_;
