@@ -285,6 +285,7 @@ void BM_PlacesOfDOC3(benchmark::State& state) {
                     return !viewer.isLoading() && bar.value() >= bar.maximum() - bar.pageStep();
                 }));
             // Chosen again: its last note from the first screen.
+            window.choose(4);
             window.choose(3);
             bool found = false;
             const QString last = QStringLiteral("footnote-%1").arg(notes);
