@@ -156,9 +156,8 @@ void Viewer::showDocument(std::unique_ptr<QTextDocument> document) {
     prepared_ = {};
     stopWholeCut();
     notes_.reset();
-    swapIn(std::move(document));
-    // After the swap: the bars' change lays out the new document, not the old one.
     setWindowed(false);
+    swapIn(std::move(document));
     updateScrollBarEnabled();
     emit documentShown();
 }
@@ -172,12 +171,9 @@ void Viewer::showChapter(std::shared_ptr<chapter::ChapterModel> chapter) {
     notes_.reset();
     prepared_ = {};
     stopWholeCut();
-    if (!chapter->isComplete()) {
-        // A pass of its own, building nothing, on a worker thread; the bytes are shared.
-        wholeCut_ = std::async(std::launch::async,
-                               [bytes = chapter->bytes()] { return chapter::ChapterModel::cut(bytes); });
-        wholeCutTimer_.start();
-    }
+    // After the first screen is painted: the pass would slow it down even on another core.
+    if (!chapter->isComplete())
+        QTimer::singleShot(0, this, &Viewer::startWholeCut);
     auto window = std::make_unique<ChapterWindow>(std::move(chapter));
     caret_ = anchor_ = chapter::Position{};
     anchorOutside_ = false;
@@ -186,8 +182,8 @@ void Viewer::showChapter(std::shared_ptr<chapter::ChapterModel> chapter) {
     const auto [first, last] = windowAround(0, viewport()->height());
     window_->build(first, last, *document);
     moving_ = true;
-    swapIn(std::move(document));
     setWindowed(true);
+    swapIn(std::move(document));
     moving_ = false;
     updateScrollBarEnabled();
     emit documentShown();
@@ -196,13 +192,20 @@ void Viewer::showChapter(std::shared_ptr<chapter::ChapterModel> chapter) {
 }
 
 void Viewer::swapIn(std::unique_ptr<QTextDocument> document) {
+    if (!document) {
+        if (!blank_)
+            blank_ = new QTextDocument(this);
+        document.reset(blank_);
+    }
     // Only documents of our own are handed on; the control frees its first, empty one itself.
     QTextDocument* old = this->document();
-    const bool ours = old && old->parent() == this;
+    const bool ours = old && old->parent() == this && old != blank_;
     // Parented to the viewer and not to the text control, which would free it right here, on
     // the UI thread, at the next swap.
     document->setParent(this);
     setDocument(document.release());
+    if (old == blank_)
+        blank_->clear();
     if (ours) {
         old->setParent(nullptr);
         disposeInBackground(std::unique_ptr<QTextDocument>(old));
@@ -652,7 +655,18 @@ void Viewer::showAnchor(const QString& name, int position) {
                   static_cast<int>(document()->documentMargin()));
 }
 
+void Viewer::startWholeCut() {
+    if (!window_ || window_->model().isComplete() || wholeCut_.valid())
+        return;
+    // A pass of its own, building nothing, on a worker thread; the bytes are shared.
+    wholeCut_ = std::async(std::launch::async, [bytes = window_->model().bytes()] {
+        return chapter::ChapterModel::cut(bytes);
+    });
+    wholeCutTimer_.start();
+}
+
 void Viewer::completeChapter() {
+    startWholeCut();
     if (wholeCut_.valid())
         takeWholeCut();
 }
@@ -684,6 +698,9 @@ QScrollBar* Viewer::chapterBar() const {
 void Viewer::setWindowed(bool windowed) {
     if (chapterBar_->isHidden() != windowed)
         return;
+    // The bars' change resizes the viewport twice, and each lays out what is shown again: an
+    // empty document is shown meanwhile.
+    swapIn(nullptr);
     // The chapter's bar stands where the text control's own stood, as wide, so the text wraps
     // at the same width either way.
     const int width = verticalScrollBar()->sizeHint().width();

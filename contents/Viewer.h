@@ -142,8 +142,8 @@ private:
     // Puts the caret on the mark found at `position` and scrolls it into view.
     void showAnchor(const QString& name, int position);
 
-    // Hands `document` to the text control in place of the one shown; the old one is freed away
-    // from the UI thread.
+    // Hands `document` to the text control in place of the one shown (an empty one for none); the
+    // old one is freed away from the UI thread.
     void swapIn(std::unique_ptr<QTextDocument> document);
     // A chapter shown in segments, and its scroll bar, or a document shown whole.
     void setWindowed(bool windowed);
@@ -184,6 +184,7 @@ private:
 
     // The whole cut has come from its worker: the window goes on with it.
     void takeWholeCut();
+    void startWholeCut();
     void stopWholeCut();
 
     std::unique_ptr<ChapterWindow> window_;
@@ -195,6 +196,7 @@ private:
     bool anchorOutside_ = false; // the window does not hold anchor_: the document's selection
                                  // starts at the window's edge instead
     QScrollBar* chapterBar_ = nullptr;
+    QTextDocument* blank_ = nullptr; // shown while the bars change
     bool syncing_ = false;   // the chapter's bar is set from the view, not moved by the reader
     bool moving_ = false;    // the window is being moved
     QTimer aheadTimer_;
