@@ -53,6 +53,8 @@ constexpr double kEdgeScreens = 0.75;
 // ... and holds no more height than Qt's layout can hold (its limit is 8,388,607 pixels) with
 // room to spare, whatever the width and the zoom.
 constexpr double kMostWindowHeight = 3'000'000;
+// A document of up to this many characters is freed on the UI thread, in a few milliseconds.
+constexpr int kFreedHereCharacters = 1'000'000;
 
 bool isModifierKey(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
@@ -208,7 +210,13 @@ void Viewer::swapIn(std::unique_ptr<QTextDocument> document) {
         blank_->clear();
     if (ours) {
         old->setParent(nullptr);
-        disposeInBackground(std::unique_ptr<QTextDocument>(old));
+        // A whole long chapter takes long to free: another thread does it. A window, or a short
+        // chapter, is freed here at the next turn: each one freed elsewhere is one more chance
+        // that the last hold on a font goes there, where the font's engine was not made.
+        if (old->characterCount() > kFreedHereCharacters)
+            disposeInBackground(std::unique_ptr<QTextDocument>(old));
+        else
+            old->deleteLater();
     }
 }
 
