@@ -1,6 +1,7 @@
 #include "contents/DocumentStore.h"
 
 #include "chapter/ChapterModel.h"
+#include "contents/FirstScreen.h"
 #include "contents/Viewer.h"
 #include "contents/WorkingFile.h"
 #include "platform/Exception.h"
@@ -12,15 +13,6 @@
 #include <QTextDocument>
 
 namespace karnowex::contents {
-
-namespace {
-
-// More paragraphs than a maximised window shows; a chapter's first bytes are mostly its font
-// table and style sheet, which show nothing, so reading goes on until they are there.
-constexpr int kFirstScreenBlocks = 80;
-constexpr qsizetype kFirstSliceBytes = 32 * 1024;
-
-} // namespace
 
 void ExtractDocument(const platform::Environment& env, std::string_view documentName) {
     // The resource is written from where it lies in the executable, without a copy.
@@ -43,12 +35,9 @@ void LoadWorkingFile(const platform::Environment& env, Viewer& viewer) {
     // The start is built aside and swapped in whole, so a failure leaves the shown chapter as it
     // was. The rest of a long chapter is built while its first screen is already shown.
     std::unique_ptr<QTextDocument> document = viewer.newDocument();
-    auto loading = std::make_unique<rtf::SlicedLoad>(bytes, *document, kFirstSliceBytes);
+    std::unique_ptr<rtf::SlicedLoad> loading = loadFirstScreen(bytes, *document);
     if (!loading->kind())
         throw platform::Exception("Failed to Load Stream");
-    while (!loading->done() && document->blockCount() < kFirstScreenBlocks)
-        loading->readOn(kFirstSliceBytes);
-    loading->pause();
     viewer.showLoading(std::move(document), std::move(loading));
 }
 

@@ -2,6 +2,7 @@
 
 #include "contents/CopiedText.h"
 #include "contents/Disposal.h"
+#include "contents/FirstScreen.h"
 #include "contents/Links.h"
 #include "contents/Reveal.h"
 #include "rtf/Loader.h"
@@ -306,8 +307,8 @@ TopLine Viewer::topLine() const {
 void Viewer::showTopLine(const TopLine& line) {
     if (window_) {
         cancelPending();
-        if (line.segment >= window_->model().count())
-            completeChapter();
+        if (line.segment >= window_->model().count() && !completeChapter())
+            return; // shown whole after all: a place past its start is not known there
         if (window_->holds(line.segment)) {
             putBack(line);
         } else {
@@ -484,8 +485,7 @@ void Viewer::keyPressEvent(QKeyEvent* event) {
     // The chapter's very top, its margin included, rather than just its first line in view.
     if (toStart)
         verticalScrollBar()->setValue(verticalScrollBar()->minimum());
-    if (window_ && event->matches(QKeySequence::SelectAll)) {
-        completeChapter();
+    if (window_ && event->matches(QKeySequence::SelectAll) && completeChapter()) {
         // All of the chapter, of which the document holds the window.
         anchor_ = {};
         caret_ = {window_->model().count() - 1, std::numeric_limits<int>::max()};
@@ -613,8 +613,8 @@ void Viewer::followLink(const QString& href) {
 bool Viewer::goToAnchor(const QString& name) {
     if (window_) {
         int position = anchorPosition(*document(), name);
-        if (position < 0)
-            completeChapter();
+        if (position < 0 && !completeChapter())
+            return goToAnchor(name); // shown whole after all
         const int segment = position >= 0 ? -1 : window_->model().segmentOfAnchor(name);
         if (position < 0 && segment < 0)
             return false;
@@ -673,10 +673,11 @@ void Viewer::startWholeCut() {
     wholeCutTimer_.start();
 }
 
-void Viewer::completeChapter() {
+bool Viewer::completeChapter() {
     startWholeCut();
     if (wholeCut_.valid())
         takeWholeCut();
+    return window_ != nullptr;
 }
 
 void Viewer::stopWholeCut() {
@@ -694,9 +695,32 @@ void Viewer::takeWholeCut() {
     wholeCutTimer_.stop();
     rtf::Cuts cuts = wholeCut_.get();
     auto whole = std::make_shared<chapter::ChapterModel>(window_->model().bytes(), std::move(cuts));
-    window_->adopt(std::move(whole));
-    measureWindow();
-    syncChapterBar();
+    if (whole->count() > kMostWindowSegments) {
+        window_->adopt(std::move(whole));
+        measureWindow();
+        syncChapterBar();
+        return;
+    }
+    // Cut whole, the chapter is short enough to be shown whole after all (or cannot be cut: its
+    // header tables come again further on), and is, from the place shown in its start.
+    const TopLine line = topLine();
+    std::unique_ptr<QTextDocument> document = newDocument();
+    std::unique_ptr<rtf::SlicedLoad> loading = loadFirstScreen(whole->bytes(), *document);
+    cancelPending();
+    window_.reset();
+    prepared_ = {};
+    notes_.reset();
+    setWindowed(false);
+    swapIn(std::move(document));
+    updateScrollBarEnabled();
+    if (loading->kind() && !loading->done()) {
+        loading_ = std::move(loading);
+        buildNanoseconds_ = kMostBuildNanoseconds;
+        loadTimer_.start();
+    }
+    emit documentShown();
+    if (line.segment == 0)
+        showTopLine({line.position, line.into, 0});
 }
 
 QScrollBar* Viewer::chapterBar() const {
@@ -789,7 +813,11 @@ void Viewer::chapterBarMoved(int value) {
     if (!window_->model().isComplete()) {
         // The bar stood for the chapter as estimated from its start: the same share of it.
         const double share = static_cast<double>(value) / std::max(1, chapterBar_->maximum());
-        completeChapter();
+        if (!completeChapter()) {
+            QScrollBar* bar = verticalScrollBar(); // shown whole after all
+            bar->setValue(static_cast<int>(std::lround(share * bar->maximum())));
+            return;
+        }
         value = static_cast<int>(std::lround(share * chapterBar_->maximum()));
     }
     const auto [segment, into] = window_->model().segmentAt(value);
@@ -897,8 +925,8 @@ void Viewer::placeCaret() {
 void Viewer::bringIn(int segment) {
     if (!window_ || window_->holds(segment))
         return;
-    if (segment >= window_->model().count())
-        completeChapter();
+    if (segment >= window_->model().count() && !completeChapter())
+        return;
     const double top = window_->model().top(segment);
     const auto [first, last] = windowAround(top, top + viewport()->height());
     TopLine line;
@@ -907,8 +935,8 @@ void Viewer::bringIn(int segment) {
 }
 
 void Viewer::jumpWindow(bool toEnd) {
-    if (toEnd)
-        completeChapter();
+    if (toEnd && !completeChapter())
+        return; // shown whole after all, where the key goes on as it does there
     const chapter::ChapterModel& model = window_->model();
     const int segment = toEnd ? model.count() - 1 : 0;
     if (window_->holds(segment))

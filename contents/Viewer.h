@@ -51,8 +51,9 @@ public:
     // chapter cut only at its start (so its first screen need not wait for the whole pass) is
     // cut whole on a worker thread meanwhile.
     void showChapter(std::shared_ptr<chapter::ChapterModel> chapter);
-    // Waits for the chapter shown in segments to be cut whole, if it is not yet.
-    void completeChapter();
+    // Waits for the chapter shown in segments to be cut whole, if it is not yet. False when it
+    // is shown whole after all, being short enough once cut whole, or not to be cut.
+    bool completeChapter();
     // The window of a chapter shown in segments; null while a document is shown whole.
     const ChapterWindow* chapterWindow() const { return window_.get(); }
     // Moves the window so that it holds `segment`, keeping what is shown where the window still

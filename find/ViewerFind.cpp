@@ -116,6 +116,12 @@ void ViewerFind::documentShown() {
     current_ = -1;
     currentInChapter_ = -1;
     marks_->clear();
+    // The same chapter shown again, as a whole document where it was in segments, has no word
+    // from the tree to follow: the next turn takes it as the tree's.
+    QTimer::singleShot(0, this, [this] {
+        if (documentChanged_ && contents::entryIndex(tree_, tree_.currentItem()) == shownEntry_)
+            treeChanged();
+    });
 }
 
 void ViewerFind::treeChanged() {
@@ -727,15 +733,14 @@ QString ViewerFind::selectionToFind() const {
 }
 
 bool ViewerFind::windowed() const {
-    const contents::ChapterWindow* window = viewer_.chapterWindow();
-    if (!window || shownChapter_ == 0 || !book_)
+    if (!viewer_.chapterWindow() || shownChapter_ == 0 || !book_)
         return false;
     const auto text = search_.chapter(shownChapter_);
-    if (!text)
-        return false;
     // The index's segments are the whole chapter's.
-    viewer_.completeChapter();
-    return static_cast<int>(text->segmentStarts.size()) == window->model().count();
+    if (!text || !viewer_.completeChapter())
+        return false;
+    return static_cast<int>(text->segmentStarts.size()) ==
+           viewer_.chapterWindow()->model().count();
 }
 
 qsizetype ViewerFind::matchesBefore(int segment) const {

@@ -253,3 +253,26 @@ TEST_F(ChapterWindowTest, TheFirstLineShownStaysThroughZoomStepsAndBack) {
     settle();
     EXPECT_GT(firstNumberedLine(), line);
 }
+
+TEST_F(ChapterWindowTest, AChapterItsWholeCutLeavesUncutIsShownWholeFromThePlaceShown) {
+    // Its header's tables come again near its end: no cut holds for the whole chapter, which a
+    // pass stopped at its start cannot know.
+    QByteArray rtf = chapter_;
+    rtf.insert(rtf.size() - 1, "{\\fonttbl{\\f1 Courier;}}");
+    auto start = std::make_shared<chapter::ChapterModel>(
+        rtf, chapter::ChapterModel::cut(rtf, Viewer::kMostWindowSegments));
+    ASSERT_FALSE(start->isComplete());
+    viewer_.showChapter(start);
+    settle();
+    ASSERT_TRUE(viewer_.chapterWindow());
+    viewer_.verticalScrollBar()->setValue(viewer_.verticalScrollBar()->maximum() / 3);
+    settle();
+    const int line = topLine();
+    ASSERT_GT(line, 0);
+    EXPECT_FALSE(viewer_.completeChapter());
+    EXPECT_FALSE(viewer_.chapterWindow());
+    viewer_.finishLoading();
+    settle();
+    EXPECT_EQ(topLine(), line);
+    EXPECT_EQ(viewer_.document()->toPlainText(), wholeText(rtf));
+}
