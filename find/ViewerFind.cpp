@@ -775,7 +775,8 @@ bool ViewerFind::goToChapterMatch(qsizetype match, Reveal reveal) {
 }
 
 void ViewerFind::selectBeyondWindow() {
-    if (!windowed())
+    // An answer of the chapters read so far may have come before this one was read.
+    if (!windowed() || (!book_->complete && bookCount(shownChapter_) == 0))
         return;
     typedBeyondWindow_ = false;
     const qsizetype below = matchesBefore(viewer_.chapterWindow()->last() + 1);
