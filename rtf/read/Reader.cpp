@@ -1471,11 +1471,14 @@ void Reader::resumeFrom(const ResumeState& state) {
     boxes_.clear();
     tables_.flush();
     ListNumbering::Counters counters;
-    for (auto it = state.counters.begin(); it + 1 < state.counters.end();) {
-        const int32_t ls = *it++;
-        const auto n = static_cast<size_t>(*it++);
-        counters[ls].assign(it, it + static_cast<long>(n));
-        it += static_cast<long>(n);
+    const std::vector<int32_t>& flat = state.counters;
+    for (size_t i = 0; i + 1 < flat.size();) {
+        const int32_t ls = flat[i];
+        const auto n = static_cast<size_t>(flat[i + 1]);
+        i += 2;
+        counters[ls].assign(flat.begin() + static_cast<long>(i),
+                            flat.begin() + static_cast<long>(i + n));
+        i += n;
     }
     lists_.numbering().setCounters(std::move(counters));
     lists_.setListTextSeen(state.listTextSeen);
