@@ -1639,7 +1639,8 @@ private:
     void count(const Paragraph& p, SegmentShape& shape, int at) {
         ++shape.paragraphs;
         for (const Span& span : p.spans) {
-            if (span.picture >= 0 && static_cast<size_t>(span.picture) < resources_->pictures.size())
+            if (span.picture >= 0 &&
+                static_cast<size_t>(span.picture) < resources_->pictures.size())
                 shape.pictures += resources_->pictures[static_cast<size_t>(span.picture)].height;
             if (span.props.footnote != 0) [[unlikely]]
                 anchor(span.props.footnote, at);
