@@ -1418,7 +1418,10 @@ private:
 struct ResumeState {
     std::vector<GroupState> stack;
     std::vector<int8_t> unicodeSkips;
-    ListNumbering::Counters counters;
+    // The list counters in one vector, each list's \ls, its number of levels and their counts:
+    // a chapter with a hundred lists is taken at every note, and a map of vectors would cost an
+    // allocation per list each time.
+    std::vector<int32_t> counters;
     bool listTextSeen = false;
     int notesReferred = 0;
     uint64_t paragraphsEnded = 0;
@@ -1439,7 +1442,11 @@ std::shared_ptr<const ResumeState> Reader::resumeState(const ParaProps& previous
     auto state = std::make_shared<ResumeState>();
     state->stack = stack_;
     state->unicodeSkips = cutSearch_->tokenizer->unicodeSkips();
-    state->counters = lists_.numbering().counters();
+    for (const auto& [ls, levels] : lists_.numbering().counters()) {
+        state->counters.push_back(ls);
+        state->counters.push_back(static_cast<int32_t>(levels.size()));
+        state->counters.insert(state->counters.end(), levels.begin(), levels.end());
+    }
     state->listTextSeen = lists_.listTextSeen();
     state->notesReferred = footnotes_.referred();
     state->paragraphsEnded = paragraphsEnded_;
@@ -1463,7 +1470,17 @@ void Reader::resumeFrom(const ResumeState& state) {
     paragraph_.clear();
     boxes_.clear();
     tables_.flush();
-    lists_.numbering().setCounters(state.counters);
+    ListNumbering::Counters counters;
+    const std::vector<int32_t>& flat = state.counters;
+    for (size_t i = 0; i + 1 < flat.size();) {
+        const int32_t ls = flat[i];
+        const auto n = static_cast<size_t>(flat[i + 1]);
+        i += 2;
+        counters[ls].assign(flat.begin() + static_cast<long>(i),
+                            flat.begin() + static_cast<long>(i + n));
+        i += n;
+    }
+    lists_.numbering().setCounters(std::move(counters));
     lists_.setListTextSeen(state.listTextSeen);
     footnotes_.setReferred(state.notesReferred);
     paragraphsEnded_ = state.paragraphsEnded;
@@ -1622,7 +1639,8 @@ private:
     void count(const Paragraph& p, SegmentShape& shape, int at) {
         ++shape.paragraphs;
         for (const Span& span : p.spans) {
-            if (span.picture >= 0 && static_cast<size_t>(span.picture) < resources_->pictures.size())
+            if (span.picture >= 0 &&
+                static_cast<size_t>(span.picture) < resources_->pictures.size())
                 shape.pictures += resources_->pictures[static_cast<size_t>(span.picture)].height;
             if (span.props.footnote != 0) [[unlikely]]
                 anchor(span.props.footnote, at);
