@@ -147,6 +147,8 @@ struct Picture {
 };
 
 enum class VerticalAlignment : uint8_t { Top, Centre, Bottom };
+// Which way a cell's text runs: across, or turned to read upwards or downwards.
+enum class TextFlow : uint8_t { Across, Upwards, Downwards };
 
 // A cell's definition in the row's \trowd ... \cellx list, reset by each \cellx.
 struct CellDef {
@@ -159,6 +161,7 @@ struct CellDef {
     int32_t foreground = 0;          // \clcfpat
     int32_t shading = 0;             // \clshdng, in hundredths of a percent
     VerticalAlignment verticalAlignment = VerticalAlignment::Top;
+    TextFlow textFlow = TextFlow::Across; // \cltxlrtb, \cltxbtlr, \cltxtbrl
     Border top, left, bottom, right_;
     Padding padding; // \clpad*
 };

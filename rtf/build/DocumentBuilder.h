@@ -122,6 +122,8 @@ private:
     void insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth = 0,
                      double room = 0);
     void insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table, bool cellStart);
+    // The paragraph just inserted in a cell whose text is turned (TurnedText.h).
+    void turnParagraph(QTextCursor& cursor, const CellDef& def);
     void insertBoxed(const Paragraph& paragraph);
     void insertFloating(const Paragraph& picture); // a picture alone, floating (Floating.h)
     // `width` is the width inside the cell's padding.

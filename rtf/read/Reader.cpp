@@ -793,6 +793,13 @@ private:
         case Word::Clvertalb:
             cellDef_.verticalAlignment = VerticalAlignment::Bottom;
             break;
+        case Word::Cltxlrtb:
+        case Word::Cltxbtlr:
+        case Word::Cltxtbrl:
+            cellDef_.textFlow = word.word == Word::Cltxbtlr   ? TextFlow::Upwards
+                                : word.word == Word::Cltxtbrl ? TextFlow::Downwards
+                                                              : TextFlow::Across;
+            break;
         case Word::Clbrdrt:
             border_ = &cellDef_.top;
             break;
