@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
+#include <vector>
 
 namespace karnowex::rtf {
 
@@ -59,11 +61,13 @@ void turnText(QTextCursor& cursor, int from, TextFlow flow) {
     text.remove(QChar::ObjectReplacementCharacter);
     if (text.trimmed().isEmpty() || text.size() > kMaxTurnedLetters)
         return;
-    if (!document.findChild<TurnedTextObject*>(QString(), Qt::FindDirectChildrenOnly))
-        installObjectHandler(document, kObjectType, new TurnedTextObject);
-
-    QTextCharFormat object;
-    bool first = true;
+    // The fragments first: changing a format as the block's fragments are walked would leave
+    // the walk on fragments that are gone.
+    struct Part {
+        int from, to;
+        QTextCharFormat format;
+    };
+    std::vector<Part> parts;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (fragment.position() + fragment.length() <= from || fragment.position() >= to)
@@ -71,15 +75,20 @@ void turnText(QTextCursor& cursor, int from, TextFlow flow) {
         const QTextCharFormat format = fragment.charFormat();
         if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
             continue;
-        if (first)
-            object = format;
-        first = false;
-        QTextCursor part(&document);
-        part.setPosition(std::max(from, fragment.position()));
-        part.setPosition(std::min(to, fragment.position() + fragment.length()),
-                         QTextCursor::KeepAnchor);
-        part.setCharFormat(unseen(format));
+        parts.push_back({std::max(from, fragment.position()),
+                         std::min(to, fragment.position() + fragment.length()), format});
     }
+    if (parts.empty())
+        return;
+    if (!document.findChild<TurnedTextObject*>(QString(), Qt::FindDirectChildrenOnly))
+        installObjectHandler(document, kObjectType, new TurnedTextObject);
+    for (const Part& part : parts) {
+        QTextCursor unseenPart(&document);
+        unseenPart.setPosition(part.from);
+        unseenPart.setPosition(part.to, QTextCursor::KeepAnchor);
+        unseenPart.setCharFormat(unseen(part.format));
+    }
+    QTextCharFormat object = parts.front().format;
     object.setObjectType(kObjectType);
     object.setProperty(kTextProperty, text);
     object.setProperty(kFlowProperty, static_cast<int>(flow));

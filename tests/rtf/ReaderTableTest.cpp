@@ -297,17 +297,20 @@ TEST(Tables, TurnedCellTextStandsOnOneTurnedLine) {
         std::string text;
         bool turned;
         double least; // the row's height at least, in pixels; 0: the name's width
+        std::string rtf; // the cell's, where it is not the text
     } cases[] = {
-        {"upwards", R"(\cltxbtlr)", "Petrova-Sidorova", true, 0},
-        {"downwards", R"(\cltxtbrl)", "Petrova-Sidorova", true, 0},
-        {"upwards in a taller row", R"(\trrh2400\cltxbtlr)", "Ivanov", true, 160},
-        {"across", "", "Petrova-Sidorova", false, 0},
-        {"across again", R"(\cltxbtlr\cltxlrtb)", "Petrova-Sidorova", false, 0},
-        {"too long to turn", R"(\cltxbtlr)", longName, false, 0},
+        {"upwards", R"(\cltxbtlr)", "Petrova-Sidorova", true, 0, {}},
+        {"downwards", R"(\cltxtbrl)", "Petrova-Sidorova", true, 0, {}},
+        {"upwards in a taller row", R"(\trrh2400\cltxbtlr)", "Ivanov", true, 160, {}},
+        {"upwards, in three runs", R"(\cltxbtlr)", "Petrova-Sidorova", true, 0,
+         R"(Pet{\b rova}-{\i Sidorova})"},
+        {"across", "", "Petrova-Sidorova", false, 0, {}},
+        {"across again", R"(\cltxbtlr\cltxlrtb)", "Petrova-Sidorova", false, 0, {}},
+        {"too long to turn", R"(\cltxbtlr)", longName, false, 0, {}},
     };
     for (const auto& c : cases) {
         const auto document = build("{\\rtf1 " + row(std::string(c.defs) + R"(\cellx600\cellx4000)",
-                                                     {c.text, "Flat"}) +
+                                                     {c.rtf.empty() ? c.text : c.rtf, "Flat"}) +
                                     row(R"(\cellx600\cellx4000)", {"a", "b"}) + "}");
         const auto tables = tablesOf(*document);
         ASSERT_EQ(tables.size(), 1u) << c.name;
