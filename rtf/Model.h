@@ -110,6 +110,7 @@ struct Span {
     CharProps props;
     int32_t picture = -1;             // an index into Resources::pictures
     Floating floating = Floating::No; // a shape's picture or drawing that floats
+    int32_t box = -1; // a small text box's text inside the line: an index into Resources::boxes
 };
 
 struct Paragraph {
@@ -202,11 +203,18 @@ struct Table {
     bool continuesAfter = false;  // more rows come in the next band
 };
 
+// A small text box shown inside its line: its outline and width.
+struct InlineBox {
+    Border outline;
+    int32_t width = 0; // twips
+};
+
 struct Resources {
     std::vector<Font> fonts;
     std::vector<QColor> colours; // index 0 is "automatic" (invalid)
     std::vector<QString> links;
     std::vector<Picture> pictures;
+    std::vector<InlineBox> boxes;
     int32_t defaultTab = 720; // \deftab: twips between the stops past a paragraph's own
 };
 

@@ -1,7 +1,7 @@
 #include "rtf/build/DocumentBuilder.h"
 
 #include "rtf/build/Formats.h"
-#include "rtf/build/TurnedText.h"
+#include "rtf/build/DrawnText.h"
 
 #include <QFontMetricsF>
 #include <QTextDocument>
@@ -353,7 +353,7 @@ void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement
                         plainUnits_ += kCellUnits + block.paragraph.text.size();
                     insertParagraph(cursor, flow, block.paragraph, cellStart);
                     if (turned != TextFlow::Across &&
-                        block.paragraph.text.size() <= kMaxTurnedLetters)
+                        block.paragraph.text.size() <= kMaxDrawnLetters)
                         turnParagraph(cursor, *placement.def);
                 }
                 cellStart = false;
@@ -364,7 +364,7 @@ void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement
 // A turned paragraph's line runs down the cell: where the cell puts its text from top to bottom
 // puts the turned line from left to right.
 void DocumentBuilder::turnParagraph(QTextCursor& cursor, const CellDef& def) {
-    turnText(cursor, cursor.block().position(), def.textFlow);
+    drawText(cursor, cursor.block().position(), def.textFlow);
     const bool upwards = def.textFlow == TextFlow::Upwards;
     QTextBlockFormat bf = cursor.blockFormat();
     switch (def.verticalAlignment) {
@@ -470,7 +470,7 @@ void DocumentBuilder::fillRowHeight(CellLook& look, const Placement& p, double w
         const double advance = metrics.horizontalAdvance(paragraph.text);
         const double lines = width > 1 ? std::max(1.0, std::ceil(advance / width)) : 1;
         const bool turned = p.def && p.def->textFlow != TextFlow::Across &&
-                            paragraph.text.size() <= kMaxTurnedLetters;
+                            paragraph.text.size() <= kMaxDrawnLetters;
         height += (turned ? advance : lines * metrics.height()) + pxClamped(std::max(0, paragraph.props.spaceBefore)) +
                   pxClamped(std::max(0, paragraph.props.spaceAfter));
     }

@@ -9,6 +9,7 @@
 #include "rtf/read/FieldReader.h"
 #include "rtf/read/FontTableReader.h"
 #include "rtf/read/FootnoteReader.h"
+#include "rtf/read/InlineBoxes.h"
 #include "rtf/read/ListTableReader.h"
 #include "rtf/read/PictureReader.h"
 #include "rtf/read/ReaderState.h"
@@ -321,7 +322,7 @@ private:
     void openSpan(Paragraph& p, const CharProps& props) {
         if (!p.spans.empty()) {
             Span& last = p.spans.back();
-            if (last.picture < 0 && last.props == props)
+            if (last.picture < 0 && last.box < 0 && last.props == props)
                 return;
             if (last.start == p.text.size() && last.picture < 0) {
                 last.props = props;
@@ -1083,6 +1084,12 @@ private:
         paragraph_.props = s.para;
         lists_.numberParagraph(paragraph_, s.para, s.chr);
         if (dropEmpty(paragraph_)) {
+            paragraph_.clear();
+            return;
+        }
+        if (!boxes_.empty() && tableDepth(s.para) <= boxes_.back().anchorDepth &&
+            joinInline(boxes_.back().anchor, paragraph_, boxes_.back().outline,
+                       boxes_.back().width, shapes_.floating(s.shape), resources_)) {
             paragraph_.clear();
             return;
         }

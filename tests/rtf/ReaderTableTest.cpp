@@ -5,7 +5,7 @@
 #include "rtf/Model.h"
 #include "rtf/build/DocumentBuilder.h"
 #include "rtf/build/PlainText.h"
-#include "rtf/build/TurnedText.h"
+#include "rtf/build/DrawnText.h"
 #include "rtf/build/WordBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -289,7 +289,7 @@ double rowHeight(QTextDocument& document, QTextTable* table, int row) {
 // as tall as the name; its characters stay in the cell for find and copy.
 TEST(Tables, TurnedCellTextStandsOnOneTurnedLine) {
     std::string longName = "names";
-    while (longName.size() <= kMaxTurnedLetters)
+    while (longName.size() <= kMaxDrawnLetters)
         longName += " names";
     const struct {
         const char* name;
