@@ -532,6 +532,13 @@ private:
         case Word::Mrad:
             appendChar(u'\u221A');
             break;
+        case Word::Mnary: { // an integral unless its \mchr names another operator
+            const qsizetype before = target().text.size();
+            appendChar(u'\u222B');
+            if (target().text.size() > before)
+                naryDefault_ = {paragraphsEnded_, target().text.size()};
+            break;
+        }
         case Word::Mnarypr:
             if (s.dest == Dest::Body)
                 s.dest = Dest::Discard;
@@ -539,6 +546,8 @@ private:
         case Word::Mchr:
             if (s.dest == Dest::Discard)
                 s.dest = Dest::Body;
+            if (std::exchange(naryDefault_, {}) == position() && position().length > 0)
+                target().text.chop(1);
             break;
         case Word::Up:
             c.raise = static_cast<int16_t>(std::clamp(value, 0, 3276));
@@ -1374,6 +1383,7 @@ private:
     };
     std::vector<Box> boxes_; // the text boxes being read, innermost last
     uint64_t paragraphsEnded_ = 0;
+    TextPosition naryDefault_; // just after the integral an n-ary operator begins with
     int pages_ = 0; // page breaks so far
 
     Paragraph paragraph_;
