@@ -17,37 +17,67 @@ namespace karnowex::rtf {
 namespace {
 
 constexpr int kObjectType = QTextFormat::UserObject + 2;
-constexpr int kTextProperty = QTextFormat::UserProperty + 3;      // QString
-constexpr int kFlowProperty = QTextFormat::UserProperty + 4;      // TextFlow
+constexpr int kTextProperty = QTextFormat::UserProperty + 3;       // QString
+constexpr int kFlowProperty = QTextFormat::UserProperty + 4;       // TextFlow
 constexpr int kLineColourProperty = QTextFormat::UserProperty + 5; // QColor
 constexpr int kLineWidthProperty = QTextFormat::UserProperty + 6;  // double, pixels
 constexpr int kBoxWidthProperty = QTextFormat::UserProperty + 7;   // double, pixels
+constexpr int kSpacingProperty = QTextFormat::UserProperty + 8;    // double, pixels
 constexpr double kBoxPadding = 3; // pixels between a box's line and its text, at each side
 
+QFont resolved(QTextDocument& document, const QTextCharFormat& format) {
+    return format.font().resolve(document.defaultFont());
+}
+
 // Fonts are measured for the layout's device, which the viewer's zoom makes a finer one.
-QFont fontFor(QTextDocument& document, const QTextFormat& format) {
-    const QFont font = format.toCharFormat().font().resolve(document.defaultFont());
+QFont onDevice(QTextDocument& document, const QFont& font) {
     const QPaintDevice* device = document.documentLayout()->paintDevice();
     return device ? QFont(font, device) : font;
+}
+
+double deviceScale(QTextDocument& document) {
+    const QPaintDevice* device = document.documentLayout()->paintDevice();
+    return device ? device->logicalDpiX() / 96.0 : 1.0;
 }
 
 QString drawnText(const QTextFormat& format) {
     return format.stringProperty(kTextProperty);
 }
 
-// The characters' own format, kept for find and copy but next to no room and unseen: a pixel
-// high and, spaced at a hundredth of their width, a pixel or two across for a whole name.
-QTextCharFormat unseen(QTextCharFormat format) {
+TextFlow flowOf(const QTextFormat& format) {
+    return static_cast<TextFlow>(format.intProperty(kFlowProperty));
+}
+
+// The characters' own format, kept for find and copy but unseen: a pixel high, spaced at
+// `spacing` per cent of their width, so that they lie under the drawing and a match or a
+// selection among them tints it.
+QTextCharFormat unseen(QTextCharFormat format, double spacing) {
     format.clearProperty(QTextFormat::FontPointSize);
     format.clearProperty(QTextFormat::FontSizeAdjustment);
     format.setProperty(QTextFormat::FontPixelSize, 1);
     format.setFontLetterSpacingType(QFont::PercentageSpacing);
-    format.setFontLetterSpacing(1);
+    format.setFontLetterSpacing(spacing);
     format.setForeground(Qt::transparent);
-    format.clearBackground();
     format.setFontUnderline(false);
     format.setFontStrikeOut(false);
     return format;
+}
+
+// What is drawn: turned, as wide as a line and as long as the text; across, the text in its
+// padding and outline, as wide as the box at least.
+QSizeF drawnSize(QTextDocument& document, const QTextFormat& format) {
+    const QFontMetricsF metrics(onDevice(document, resolved(document, format.toCharFormat())));
+    const double length = metrics.horizontalAdvance(drawnText(format));
+    if (flowOf(format) != TextFlow::Across)
+        return QSizeF(metrics.height(), length + 2);
+    // A box's sizes are the document's pixels, which the layout's device may make finer. The
+    // object stands on the baseline as high as the letters go; the box round its text is drawn
+    // down to the line's bottom as well, so the line is as tall as without it.
+    const double scale = deviceScale(document);
+    const double line = format.doubleProperty(kLineWidthProperty);
+    return QSizeF(std::max(length + 2 * (line + kBoxPadding) * scale,
+                           format.doubleProperty(kBoxWidthProperty) * scale),
+                  metrics.ascent());
 }
 
 } // namespace
@@ -86,12 +116,7 @@ void drawText(QTextCursor& cursor, int from, TextFlow flow, const TextOutline& o
         return;
     if (!document.findChild<DrawnTextObject*>(QString(), Qt::FindDirectChildrenOnly))
         installObjectHandler(document, kObjectType, new DrawnTextObject);
-    for (const Part& part : parts) {
-        QTextCursor unseenPart(&document);
-        unseenPart.setPosition(part.from);
-        unseenPart.setPosition(part.to, QTextCursor::KeepAnchor);
-        unseenPart.setCharFormat(unseen(part.format));
-    }
+
     QTextCharFormat object = parts.front().format;
     object.setObjectType(kObjectType);
     object.setProperty(kTextProperty, text);
@@ -101,6 +126,26 @@ void drawText(QTextCursor& cursor, int from, TextFlow flow, const TextOutline& o
         object.setProperty(kLineWidthProperty, outline.width);
         object.setProperty(kBoxWidthProperty, outline.boxWidth);
     }
+    // The letters spread across a third of what is drawn, as it is drawn without a zoom: the
+    // object takes the rest, at any zoom the viewer has.
+    const QFontMetricsF metrics(resolved(document, object));
+    const double width = flow == TextFlow::Across
+                             ? std::max(metrics.horizontalAdvance(text) +
+                                            2 * (outline.width + kBoxPadding),
+                                        outline.boxWidth)
+                             : metrics.height();
+    const double natural = QFontMetricsF(resolved(document, unseen(object, 100)))
+                               .horizontalAdvance(text);
+    const double spacing = std::clamp(100 * width / 3 / std::max(natural, 0.01), 1.0, 10'000.0);
+    object.setProperty(kSpacingProperty, spacing);
+    for (const Part& part : parts) {
+        QTextCursor unseenPart(&document);
+        unseenPart.setPosition(part.from);
+        unseenPart.setPosition(part.to, QTextCursor::KeepAnchor);
+        unseenPart.setCharFormat(unseen(part.format, spacing));
+    }
+    // Before the letters: it takes what of the drawing's width they leave, and draws over them.
+    // A line that breaks between the two still shows the whole drawing.
     QTextCursor at(&document);
     at.setPosition(from);
     at.insertText(QString(QChar::ObjectReplacementCharacter), object);
@@ -108,43 +153,37 @@ void drawText(QTextCursor& cursor, int from, TextFlow flow, const TextOutline& o
 }
 
 QSizeF DrawnTextObject::intrinsicSize(QTextDocument* document, int, const QTextFormat& format) {
-    const QFontMetricsF metrics(fontFor(*document, format));
-    const double length = metrics.horizontalAdvance(drawnText(format));
-    if (static_cast<TextFlow>(format.intProperty(kFlowProperty)) != TextFlow::Across)
-        return QSizeF(metrics.height(), length + 2);
-    // A box's sizes are the document's pixels, which the layout's device may make finer.
-    const QPaintDevice* device = document->documentLayout()->paintDevice();
-    const double scale = device ? device->logicalDpiX() / 96.0 : 1.0;
-    // The object stands on the baseline as high as the letters go; the box round its text is
-    // drawn down to the line's bottom as well, so the line is as tall as without it.
-    const double line = format.doubleProperty(kLineWidthProperty);
-    return QSizeF(std::max(length + 2 * (line + kBoxPadding) * scale,
-                           format.doubleProperty(kBoxWidthProperty) * scale),
-                  metrics.ascent());
+    const QSizeF drawn = drawnSize(*document, format);
+    const QFont letters = onDevice(
+        *document, resolved(*document, unseen(format.toCharFormat(),
+                                              format.doubleProperty(kSpacingProperty))));
+    const double under = QFontMetricsF(letters).horizontalAdvance(drawnText(format));
+    return QSizeF(std::max(0.0, drawn.width() - under), drawn.height());
 }
 
 void DrawnTextObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document,
                                  int, const QTextFormat& format) {
     const QTextCharFormat chars = format.toCharFormat();
-    QTextLayout layout(drawnText(format), fontFor(*document, format),
+    const QSizeF drawn = drawnSize(*document, format);
+    const QRectF area(rect.left(), rect.top(), drawn.width(), rect.height());
+    QTextLayout layout(drawnText(format), onDevice(*document, resolved(*document, chars)),
                        document->documentLayout()->paintDevice());
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid()) {
-        line.setLineWidth(2 * std::max(rect.width(), rect.height()) + 100); // never broken
+        line.setLineWidth(2 * std::max(area.width(), area.height()) + 100); // never broken
         line.setPosition(QPointF(0, 0));
     }
     layout.endLayout();
     painter->save();
     const QColor colour = chars.foreground().style() == Qt::NoBrush ? painter->pen().color()
                                                                     : chars.foreground().color();
-    switch (static_cast<TextFlow>(format.intProperty(kFlowProperty))) {
+    switch (flowOf(format)) {
     case TextFlow::Across: {
-        const QPaintDevice* device = document->documentLayout()->paintDevice();
-        const double scale = device ? device->logicalDpiX() / 96.0 : 1.0;
+        const double scale = deviceScale(*document);
         const double width = format.doubleProperty(kLineWidthProperty) * scale;
-        const QRectF box(rect.left(), rect.top(), rect.width(),
-                         rect.height() + (line.isValid() ? line.descent() : 0));
+        const QRectF box(area.left(), area.top(), area.width(),
+                         area.height() + (line.isValid() ? line.descent() : 0));
         if (width > 0) {
             QPen pen(format.colorProperty(kLineColourProperty), width);
             pen.setJoinStyle(Qt::MiterJoin);
@@ -154,21 +193,21 @@ void DrawnTextObject::drawObject(QPainter* painter, const QRectF& rect, QTextDoc
         }
         // On the line's baseline, where the object ends.
         painter->setPen(colour);
-        layout.draw(painter, QPointF(rect.left() + width + kBoxPadding * scale,
-                                     rect.bottom() - (line.isValid() ? line.ascent() : 0)));
+        layout.draw(painter, QPointF(area.left() + width + kBoxPadding * scale,
+                                     area.bottom() - (line.isValid() ? line.ascent() : 0)));
         break;
     }
     case TextFlow::Downwards:
         // Downwards the text's top faces right and its start is at the top; upwards the other
         // way.
         painter->setPen(colour);
-        painter->translate(rect.topRight());
+        painter->translate(area.topRight());
         painter->rotate(90);
         layout.draw(painter, QPointF(1, 0));
         break;
     case TextFlow::Upwards:
         painter->setPen(colour);
-        painter->translate(rect.bottomLeft() - QPointF(0, 1));
+        painter->translate(area.bottomLeft() - QPointF(0, 1));
         painter->rotate(-90);
         layout.draw(painter, QPointF(1, 0));
         break;

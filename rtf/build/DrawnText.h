@@ -3,10 +3,11 @@
 // Text that Qt's layout cannot show as it stands, drawn by an inline object of our own: a cell's
 // paragraph turned a quarter round (\cltxbtlr reads upwards, \cltxtbrl downwards), as names
 // stand in a narrow header column, and a small text box's text inside a line, in its outline.
-// The characters stay in the document, where find, copy and the index read them, but take next
-// to no room and are not seen; the object just before them is as large as the text drawn, and
-// draws it. A selection over the whole text tints the object; one inside the text lies on the
-// unseen characters beside it.
+// The characters stay in the document, where find, copy and the index read them, unseen and
+// spread across the drawing's width; the object just before them takes the rest of its width
+// and draws the text over them. A match or a selection among the characters tints the drawing where
+// they lie: across a box, about under the letters it holds; across a turned name, a band of its
+// width as wide as the share of its letters.
 
 #include "rtf/Model.h"
 

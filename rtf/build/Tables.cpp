@@ -367,6 +367,7 @@ void DocumentBuilder::turnParagraph(QTextCursor& cursor, const CellDef& def) {
     drawText(cursor, cursor.block().position(), def.textFlow);
     const bool upwards = def.textFlow == TextFlow::Upwards;
     QTextBlockFormat bf = cursor.blockFormat();
+    bf.setNonBreakableLines(true); // a turned name is never broken
     switch (def.verticalAlignment) {
     case VerticalAlignment::Top:
         bf.setAlignment(upwards ? Qt::AlignLeft : Qt::AlignRight);
