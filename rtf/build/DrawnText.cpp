@@ -126,8 +126,8 @@ void drawText(QTextCursor& cursor, int from, TextFlow flow, const TextOutline& o
         object.setProperty(kLineWidthProperty, outline.width);
         object.setProperty(kBoxWidthProperty, outline.boxWidth);
     }
-    // The letters spread across a third of what is drawn, as it is drawn without a zoom: the
-    // object takes the rest, at any zoom the viewer has.
+    // The letters spread across two thirds of what is drawn, as it is drawn without a zoom: the
+    // object takes the rest, at any zoom down to the viewer's least (a half).
     const QFontMetricsF metrics(resolved(document, object));
     const double width = flow == TextFlow::Across
                              ? std::max(metrics.horizontalAdvance(text) +
@@ -136,7 +136,8 @@ void drawText(QTextCursor& cursor, int from, TextFlow flow, const TextOutline& o
                              : metrics.height();
     const double natural = QFontMetricsF(resolved(document, unseen(object, 100)))
                                .horizontalAdvance(text);
-    const double spacing = std::clamp(100 * width / 3 / std::max(natural, 0.01), 1.0, 10'000.0);
+    const double spacing =
+        std::clamp(100 * width * 2 / 3 / std::max(natural, 0.01), 1.0, 10'000.0);
     object.setProperty(kSpacingProperty, spacing);
     for (const Part& part : parts) {
         QTextCursor unseenPart(&document);
