@@ -48,6 +48,11 @@ TextFlow flowOf(const QTextFormat& format) {
     return static_cast<TextFlow>(format.intProperty(kFlowProperty));
 }
 
+// Text read downwards has its descent at the left: its letters come before the object.
+bool lettersFirst(TextFlow flow) {
+    return flow == TextFlow::Downwards;
+}
+
 // The characters' own format, kept for find and copy but unseen: a pixel high, spaced at
 // `spacing` per cent of their width, so that they lie under the drawing and a match or a
 // selection among them tints it.
@@ -126,8 +131,8 @@ void drawText(QTextCursor& cursor, int from, TextFlow flow, const TextOutline& o
         object.setProperty(kLineWidthProperty, outline.width);
         object.setProperty(kBoxWidthProperty, outline.boxWidth);
     }
-    // The letters spread across two thirds of what is drawn, as it is drawn without a zoom: the
-    // object takes the rest, at any zoom down to the viewer's least (a half).
+    // The letters spread across a quarter of what is drawn, as it is drawn without a zoom: the
+    // object takes the rest, at any zoom the viewer has.
     const QFontMetricsF metrics(resolved(document, object));
     const double width = flow == TextFlow::Across
                              ? std::max(metrics.horizontalAdvance(text) +
@@ -137,7 +142,7 @@ void drawText(QTextCursor& cursor, int from, TextFlow flow, const TextOutline& o
     const double natural = QFontMetricsF(resolved(document, unseen(object, 100)))
                                .horizontalAdvance(text);
     const double spacing =
-        std::clamp(100 * width * 2 / 3 / std::max(natural, 0.01), 1.0, 10'000.0);
+        std::clamp(100 * width / 4 / std::max(natural, 0.01), 1.0, 10'000.0);
     object.setProperty(kSpacingProperty, spacing);
     for (const Part& part : parts) {
         QTextCursor unseenPart(&document);
@@ -145,10 +150,13 @@ void drawText(QTextCursor& cursor, int from, TextFlow flow, const TextOutline& o
         unseenPart.setPosition(part.to, QTextCursor::KeepAnchor);
         unseenPart.setCharFormat(unseen(part.format, spacing));
     }
-    // Before the letters: it takes what of the drawing's width they leave, and draws over them.
-    // A line that breaks between the two still shows the whole drawing.
+    // Beside the letters, it takes what of the drawing's width they leave and draws over them.
+    // Qt paints a match or a selection over all that lies under it, so the letters lie where the
+    // drawn letters leave room: at the side their descent faces, after the object when that is
+    // the left, and in a box after its text. A turned name's line never breaks; a box's may, and
+    // the box then still shows whole on its line.
     QTextCursor at(&document);
-    at.setPosition(from);
+    at.setPosition(lettersFirst(flow) ? to : from);
     at.insertText(QString(QChar::ObjectReplacementCharacter), object);
     cursor.setPosition(to + 1);
 }
@@ -166,7 +174,8 @@ void DrawnTextObject::drawObject(QPainter* painter, const QRectF& rect, QTextDoc
                                  int, const QTextFormat& format) {
     const QTextCharFormat chars = format.toCharFormat();
     const QSizeF drawn = drawnSize(*document, format);
-    const QRectF area(rect.left(), rect.top(), drawn.width(), rect.height());
+    const QRectF area(lettersFirst(flowOf(format)) ? rect.right() - drawn.width() : rect.left(),
+                      rect.top(), drawn.width(), rect.height());
     QTextLayout layout(drawnText(format), onDevice(*document, resolved(*document, chars)),
                        document->documentLayout()->paintDevice());
     layout.beginLayout();

@@ -4,8 +4,8 @@
 // paragraph turned a quarter round (\cltxbtlr reads upwards, \cltxtbrl downwards), as names
 // stand in a narrow header column, and a small text box's text inside a line, in its outline.
 // The characters stay in the document, where find, copy and the index read them, unseen and
-// spread across the drawing's width; the object just before them takes the rest of its width
-// and draws the text over them. A match or a selection among the characters tints the drawing where
+// spread across the drawing's width; the object beside them takes the rest of its width and
+// draws the text over them. A match or a selection among the characters tints the drawing where
 // they lie: across a box, about under the letters it holds; across a turned name, a band of its
 // width as wide as the share of its letters.
 

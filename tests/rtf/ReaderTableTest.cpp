@@ -315,7 +315,7 @@ TEST(Tables, TurnedCellTextStandsOnOneTurnedLine) {
         const auto tables = tablesOf(*document);
         ASSERT_EQ(tables.size(), 1u) << c.name;
         QString text = cellText(tables[0], 0, 0);
-        const bool object = text.startsWith(QChar::ObjectReplacementCharacter);
+        const bool object = text.contains(QChar::ObjectReplacementCharacter);
         EXPECT_EQ(object, c.turned) << c.name;
         text.remove(QChar::ObjectReplacementCharacter);
         EXPECT_EQ(text, QString::fromStdString(c.text)) << c.name;
