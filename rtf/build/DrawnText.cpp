@@ -22,7 +22,7 @@ constexpr int kFlowProperty = QTextFormat::UserProperty + 4;       // TextFlow
 constexpr int kLineColourProperty = QTextFormat::UserProperty + 5; // QColor
 constexpr int kLineWidthProperty = QTextFormat::UserProperty + 6;  // double, pixels
 constexpr int kBoxWidthProperty = QTextFormat::UserProperty + 7;   // double, pixels
-constexpr int kSpacingProperty = QTextFormat::UserProperty + 8;    // double, pixels
+constexpr int kSpacingProperty = QTextFormat::UserProperty + 8;    // double, per cent
 constexpr double kBoxPadding = 3; // pixels between a box's line and its text, at each side
 
 QFont resolved(QTextDocument& document, const QTextCharFormat& format) {
@@ -152,9 +152,9 @@ void drawText(QTextCursor& cursor, int from, TextFlow flow, const TextOutline& o
     }
     // Beside the letters, it takes what of the drawing's width they leave and draws over them.
     // Qt paints a match or a selection over all that lies under it, so the letters lie where the
-    // drawn letters leave room: at the side their descent faces, after the object when that is
-    // the left, and in a box after its text. A turned name's line never breaks; a box's may, and
-    // the box then still shows whole on its line.
+    // drawn letters leave room: at the side the drawn text's descent faces (before the object for
+    // text read downwards, after it for text read upwards) and in a box after its text. A turned
+    // name's line never breaks; a box's may, and the box then still shows whole on its line.
     QTextCursor at(&document);
     at.setPosition(lettersFirst(flow) ? to : from);
     at.insertText(QString(QChar::ObjectReplacementCharacter), object);
