@@ -434,6 +434,48 @@ BENCHMARK(shapes)->Unit(benchmark::kMillisecond);
 
 namespace {
 
+// A thousand rows of six names in narrow columns, turned to read upwards (1) or left across (0),
+// read, built and laid out: what turning adds.
+void turnedCells(benchmark::State& state) {
+    const char* flow = state.range(0) ? R"(\cltxbtlr)" : "";
+    std::string rtf = R"({\rtf1\ansi )";
+    for (int i = 0; i < 1000; ++i) {
+        rtf += R"(\trowd\trgaph108)";
+        for (int c = 1; c <= 6; ++c)
+            rtf += std::string(R"(\clbrdrl\brdrs\brdrw10)") + flow + R"(\cellx)" +
+                   std::to_string(c * 500);
+        rtf += R"(\cellx6000)";
+        for (int c = 0; c < 6; ++c)
+            rtf += R"(\pard\intbl Petrova-Sidorova\cell)";
+        rtf += R"(\pard\intbl Flat\cell\row)";
+    }
+    readBuildAndLayOut(state, rtf + "}", 1000 * 100);
+}
+
+} // namespace
+
+BENCHMARK(turnedCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A thousand paragraphs, each with a small text box inside its line and an equation whose n-ary
+// operator names no character: read, built and laid out.
+void boxesInLines(benchmark::State& state) {
+    std::string rtf = R"({\rtf1\ansi )";
+    for (int i = 0; i < 1000; ++i)
+        rtf += R"(\pard Text before {\shp{\*\shpinst\shpleft0\shptop0\shpright720\shpbottom288)"
+               R"(\shpwr3{\sp{\sn shapeType}{\sv 202}}{\shptxt \pard 42\par}}} text after the box, )"
+               R"(and {\*\mmath{\*\moMath{\mnary{\mnaryPr{\mlimLoc subSup}}{\msub{\mr 0}})"
+               R"({\msup{\mr 1}}{\me{\mr f}}}}} an integral.\par)";
+    readBuildAndLayOut(state, rtf + "}", 1000 * 50);
+}
+
+} // namespace
+
+BENCHMARK(boxesInLines)->Unit(benchmark::kMillisecond);
+
+namespace {
+
 // The first screen of a chapter of many small pictures that decode large (one-colour PNGs of
 // 2,000 x 2,000 pixels shown at an inch): painted once, with decoding bounded per step (the
 // argument, in ms; 0 is no bound, every picture on screen decoded in the paint).

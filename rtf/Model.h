@@ -119,6 +119,7 @@ struct Span {
     CharProps props;
     int32_t picture = -1;             // an index into Resources::pictures
     Floating floating = Floating::No; // a shape's picture or drawing that floats
+    int32_t box = -1; // a small text box's text inside the line: an index into Resources::boxes
 };
 
 struct Paragraph {
@@ -156,6 +157,8 @@ struct Picture {
 };
 
 enum class VerticalAlignment : uint8_t { Top, Centre, Bottom };
+// Which way a cell's text runs: across, or turned to read upwards or downwards.
+enum class TextFlow : uint8_t { Across, Upwards, Downwards };
 
 // A cell's definition in the row's \trowd ... \cellx list, reset by each \cellx.
 struct CellDef {
@@ -168,6 +171,7 @@ struct CellDef {
     int32_t foreground = 0;          // \clcfpat
     int32_t shading = 0;             // \clshdng, in hundredths of a percent
     VerticalAlignment verticalAlignment = VerticalAlignment::Top;
+    TextFlow textFlow = TextFlow::Across; // \cltxlrtb, \cltxbtlr, \cltxtbrl
     Border top, left, bottom, right_;
     Padding padding; // \clpad*
 };
@@ -208,11 +212,18 @@ struct Table {
     bool continuesAfter = false;  // more rows come in the next band
 };
 
+// A small text box shown inside its line: its outline and width.
+struct InlineBox {
+    Border outline;
+    int32_t width = 0; // twips
+};
+
 struct Resources {
     std::vector<Font> fonts;
     std::vector<QColor> colours; // index 0 is "automatic" (invalid)
     std::vector<QString> links;
     std::vector<Picture> pictures;
+    std::vector<InlineBox> boxes;
     int32_t defaultTab = 720; // \deftab: twips between the stops past a paragraph's own
 };
 

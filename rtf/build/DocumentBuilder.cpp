@@ -514,6 +514,7 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             words.insert(cursor, QStringView(p.text).mid(start, stop - start), format);
     };
     const qsizetype size = p.text.size();
+    int boxFrom = -1; // where the text of a small box in the line begins
     for (size_t i = 0; i < p.spans.size(); ++i) {
         const Span& span = p.spans[i];
         const qsizetype end = i + 1 < p.spans.size() ? p.spans[i + 1].start : size;
@@ -533,6 +534,10 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             continue;
         }
         const QTextCharFormat format = sized(charFormat(span.props));
+        if (span.box >= 0 && boxFrom < 0) {
+            continueAt(span.start);
+            boxFrom = cursor.position();
+        }
         for (qsizetype at = span.start; at < end;) {
             continueAt(at);
             const qsizetype stop =
@@ -540,7 +545,28 @@ void DocumentBuilder::insertParagraph(QTextCursor& cursor, Flow& flow, const Par
             insertText(at, stop - at, format);
             at = stop;
         }
+        // A small text box's text in the line is drawn in its outline (DrawnText.h).
+        if (boxFrom >= 0 && (i + 1 >= p.spans.size() || p.spans[i + 1].box != span.box)) {
+            drawText(cursor, boxFrom, TextFlow::Across, boxOutline(span.box));
+            words.object();
+            boxFrom = -1;
+        }
     }
+}
+
+TextOutline DocumentBuilder::boxOutline(int32_t box) const {
+    TextOutline outline;
+    if (box < 0 || box >= static_cast<int32_t>(resources_->boxes.size()))
+        return outline;
+    const InlineBox& b = resources_->boxes[static_cast<size_t>(box)];
+    const auto& colours = resources_->colours;
+    const auto colour = static_cast<size_t>(b.outline.colour);
+    outline.colour = b.outline.colour > 0 && colour < colours.size() && colours[colour].isValid()
+                         ? colours[colour]
+                         : QColor(Qt::black);
+    outline.width = std::clamp(px(b.outline.width), 1.0, 8.0);
+    outline.boxWidth = px(b.width);
+    return outline;
 }
 
 // Where a paragraph goes on in a further block: where a block would pass kMaxBlockRuns runs or

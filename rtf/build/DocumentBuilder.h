@@ -2,6 +2,7 @@
 
 #include "rtf/Builder.h"
 #include "rtf/Model.h"
+#include "rtf/build/DrawnText.h"
 #include "rtf/build/HeightBudget.h"
 
 #include <QTextCharFormat>
@@ -122,6 +123,10 @@ private:
     void insertTable(QTextCursor& cursor, Flow& flow, const Table& table, int depth = 0,
                      double room = 0);
     void insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table, bool cellStart);
+    // The paragraph just inserted in a cell whose text is turned (DrawnText.h).
+    void turnParagraph(QTextCursor& cursor, const CellDef& def);
+    // The outline of a small text box's text in its line (Resources::boxes).
+    TextOutline boxOutline(int32_t box) const;
     void insertBoxed(const Paragraph& paragraph);
     void insertFloating(const Paragraph& picture); // a picture alone, floating (Floating.h)
     // `width` is the width inside the cell's padding.

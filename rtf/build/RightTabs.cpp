@@ -1,6 +1,7 @@
 #include "rtf/build/RightTabs.h"
 
-#include <QAbstractTextDocumentLayout>
+#include "rtf/build/ObjectHandler.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
@@ -113,18 +114,7 @@ QList<QTextOption::Tab> stopsBesideRightTabs(const QList<QTextOption::Tab>& stop
 void registerRightTabs(QTextDocument& document) {
     if (document.findChild<RightTabObject*>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    auto* handler = new RightTabObject(&document);
-    // Asking for the layout would create it, and a document with a layout lays out every block
-    // as it is inserted: the handler goes to the layout when there is one, or when it is made.
-    const auto install = [handler](QAbstractTextDocumentLayout* layout) {
-        if (layout && !layout->handlerForObject(kObjectType))
-            layout->registerHandler(kObjectType, handler);
-    };
-    install(
-        document.findChild<QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly));
-    // The signal comes once the new layout is the document's, so asking for it creates nothing.
-    QObject::connect(&document, &QTextDocument::documentLayoutChanged, handler,
-                     [&document, install] { install(document.documentLayout()); });
+    installObjectHandler(document, kObjectType, new RightTabObject);
 }
 
 QSizeF RightTabObject::intrinsicSize(QTextDocument* document, int position,

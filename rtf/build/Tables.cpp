@@ -1,6 +1,7 @@
 #include "rtf/build/DocumentBuilder.h"
 
 #include "rtf/build/Formats.h"
+#include "rtf/build/DrawnText.h"
 
 #include <QFontMetricsF>
 #include <QTextDocument>
@@ -332,6 +333,7 @@ void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement
     ++cells_;
     Flow flow;
     bool cellStart = true;
+    const TextFlow turned = placement.def ? placement.def->textFlow : TextFlow::Across;
     const auto cells = {std::span<const Cell* const>(&placement.cell, placement.cell ? 1 : 0),
                         std::span<const Cell* const>(placement.joined)};
     for (const auto& part : cells)
@@ -350,10 +352,34 @@ void DocumentBuilder::insertCell(QTextCursor& cursor, const Placement& placement
                     if (depth <= 1)
                         plainUnits_ += kCellUnits + block.paragraph.text.size();
                     insertParagraph(cursor, flow, block.paragraph, cellStart);
+                    if (turned != TextFlow::Across &&
+                        block.paragraph.text.size() <= kMaxDrawnLetters)
+                        turnParagraph(cursor, *placement.def);
                 }
                 cellStart = false;
             }
     --cells_;
+}
+
+// A turned paragraph's line runs down the cell: where the cell puts its text from top to bottom
+// puts the turned line from left to right.
+void DocumentBuilder::turnParagraph(QTextCursor& cursor, const CellDef& def) {
+    drawText(cursor, cursor.block().position(), def.textFlow);
+    const bool upwards = def.textFlow == TextFlow::Upwards;
+    QTextBlockFormat bf = cursor.blockFormat();
+    bf.setNonBreakableLines(true); // a turned name is never broken
+    switch (def.verticalAlignment) {
+    case VerticalAlignment::Top:
+        bf.setAlignment(upwards ? Qt::AlignLeft : Qt::AlignRight);
+        break;
+    case VerticalAlignment::Centre:
+        bf.setAlignment(Qt::AlignHCenter);
+        break;
+    case VerticalAlignment::Bottom:
+        bf.setAlignment(upwards ? Qt::AlignRight : Qt::AlignLeft);
+        break;
+    }
+    cursor.setBlockFormat(bf);
 }
 
 void DocumentBuilder::insertFlattened(QTextCursor& cursor, Flow& flow, const Table& table,
@@ -394,6 +420,23 @@ CellLook cellLook(const Placement& p, int rows, int columns, bool continues) {
     look.foreground = d.foreground;
     look.shading = d.shading;
     look.verticalAlignment = d.verticalAlignment;
+    // A turned line starts at the cell's bottom (upwards) or top (downwards), as its paragraph
+    // aligns it.
+    if (d.textFlow != TextFlow::Across && p.cell && !p.cell->blocks.empty()) {
+        const bool upwards = d.textFlow == TextFlow::Upwards;
+        switch (p.cell->blocks.front().paragraph.props.alignment) {
+        case Alignment::Left:
+        case Alignment::Justify:
+            look.verticalAlignment = upwards ? VerticalAlignment::Bottom : VerticalAlignment::Top;
+            break;
+        case Alignment::Centre:
+            look.verticalAlignment = VerticalAlignment::Centre;
+            break;
+        case Alignment::Right:
+            look.verticalAlignment = upwards ? VerticalAlignment::Top : VerticalAlignment::Bottom;
+            break;
+        }
+    }
     // A cell without a border of its own on a side takes the row's: the outer edge of the table
     // on its outside, the inner lines (\trbrdrh, \trbrdrv) inside.
     const RowDef noRow;
@@ -427,7 +470,9 @@ void DocumentBuilder::fillRowHeight(CellLook& look, const Placement& p, double w
         const QFontMetricsF metrics(charFormat(props).font());
         const double advance = metrics.horizontalAdvance(paragraph.text);
         const double lines = width > 1 ? std::max(1.0, std::ceil(advance / width)) : 1;
-        height += lines * metrics.height() + pxClamped(std::max(0, paragraph.props.spaceBefore)) +
+        const bool turned = p.def && p.def->textFlow != TextFlow::Across &&
+                            paragraph.text.size() <= kMaxDrawnLetters;
+        height += (turned ? advance : lines * metrics.height()) + pxClamped(std::max(0, paragraph.props.spaceBefore)) +
                   pxClamped(std::max(0, paragraph.props.spaceAfter));
     }
     const double missing = height_.space(pxClamped(std::abs(p.rowDef->height)) - height);

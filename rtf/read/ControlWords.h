@@ -352,6 +352,9 @@ enum class WordKind : uint8_t {
     X(Clvertalt, "clvertalt", Flag, 0)                                                             \
     X(Clvertalc, "clvertalc", Flag, 0)                                                             \
     X(Clvertalb, "clvertalb", Flag, 0)                                                             \
+    X(Cltxlrtb, "cltxlrtb", Flag, 0)                                                               \
+    X(Cltxbtlr, "cltxbtlr", Flag, 0)                                                               \
+    X(Cltxtbrl, "cltxtbrl", Flag, 0)                                                               \
     X(Clbrdrt, "clbrdrt", Flag, 0)                                                                 \
     X(Clbrdrl, "clbrdrl", Flag, 0)                                                                 \
     X(Clbrdrb, "clbrdrb", Flag, 0)                                                                 \

@@ -9,6 +9,7 @@
 #include "rtf/read/FieldReader.h"
 #include "rtf/read/FontTableReader.h"
 #include "rtf/read/FootnoteReader.h"
+#include "rtf/read/InlineBoxes.h"
 #include "rtf/read/ListTableReader.h"
 #include "rtf/read/PictureReader.h"
 #include "rtf/read/ReaderState.h"
@@ -324,7 +325,7 @@ private:
     void openSpan(Paragraph& p, const CharProps& props) {
         if (!p.spans.empty()) {
             Span& last = p.spans.back();
-            if (last.picture < 0 && last.props == props)
+            if (last.picture < 0 && last.box < 0 && last.props == props)
                 return;
             if (last.start == p.text.size() && last.picture < 0) {
                 last.props = props;
@@ -538,6 +539,13 @@ private:
         case Word::Mrad:
             appendChar(u'\u221A');
             break;
+        case Word::Mnary: { // an integral unless its \mchr names another operator
+            const qsizetype before = target().text.size();
+            appendChar(u'\u222B');
+            if (target().text.size() > before)
+                naryDefault_ = {paragraphsEnded_, target().text.size()};
+            break;
+        }
         case Word::Mnarypr:
             if (s.dest == Dest::Body)
                 s.dest = Dest::Discard;
@@ -545,6 +553,8 @@ private:
         case Word::Mchr:
             if (s.dest == Dest::Discard)
                 s.dest = Dest::Body;
+            if (std::exchange(naryDefault_, {}) == position() && position().length > 0)
+                target().text.chop(1);
             break;
         case Word::Up:
             c.raise = static_cast<int16_t>(std::clamp(value, 0, 3276));
@@ -799,6 +809,13 @@ private:
             break;
         case Word::Clvertalb:
             cellDef_.verticalAlignment = VerticalAlignment::Bottom;
+            break;
+        case Word::Cltxlrtb:
+        case Word::Cltxbtlr:
+        case Word::Cltxtbrl:
+            cellDef_.textFlow = word.word == Word::Cltxbtlr   ? TextFlow::Upwards
+                                : word.word == Word::Cltxtbrl ? TextFlow::Downwards
+                                                              : TextFlow::Across;
             break;
         case Word::Clbrdrt:
             border_ = &cellDef_.top;
@@ -1083,6 +1100,12 @@ private:
         paragraph_.props = s.para;
         lists_.numberParagraph(paragraph_, s.para, s.chr);
         if (dropEmpty(paragraph_)) {
+            paragraph_.clear();
+            return;
+        }
+        if (!boxes_.empty() && tableDepth(s.para) <= boxes_.back().anchorDepth &&
+            joinInline(boxes_.back().anchor, paragraph_, boxes_.back().outline,
+                       boxes_.back().width, shapes_.floating(s.shape), resources_)) {
             paragraph_.clear();
             return;
         }
@@ -1399,6 +1422,7 @@ private:
     };
     std::vector<Box> boxes_; // the text boxes being read, innermost last
     uint64_t paragraphsEnded_ = 0;
+    TextPosition naryDefault_; // just after the integral an n-ary operator begins with
     int pages_ = 0; // page breaks so far
 
     Paragraph paragraph_;

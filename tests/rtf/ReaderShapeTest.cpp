@@ -7,6 +7,9 @@
 #include "rtf/build/Floating.h"
 #include "rtf/pictures/PictureDocument.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextLayout>
 #include <QImage>
 #include <QPixmap>
 #include <QTextBlock>
@@ -291,6 +294,61 @@ TEST(Shapes, TextBoxesAndFramesAreBoxesOfTheirOwnWidth) {
             EXPECT_EQ(cell.leftBorderBrush().color(), c.colour) << c.name << " " << i;
         }
         EXPECT_TRUE(document->toPlainText().endsWith("After")) << c.name;
+    }
+}
+
+// A small text box inside a line of text is shown in that line, where it is anchored: its text in
+// the line's text, drawn in its outline as wide as its shape. A wide one, a long one, or one that
+// begins its paragraph stays a box of its own before the paragraph.
+TEST(Shapes, ASmallTextBoxInsideALineStaysInTheLine) {
+    const auto box = [](const char* before, const char* right, const std::string& words,
+                        const char* text) {
+        return std::string(R"({\rtf1 \pard )") + before +
+               R"({\shp{\*\shpinst\shpleft0\shptop0\shpright)" + right +
+               R"(\shpbottom288\shpwr3)" + sp("shapeType", "202") + words +
+               R"({\shptxt \pard )" + text + R"(\par}}} after.\par})";
+    };
+    const struct {
+        const char* name;
+        std::string rtf;
+        bool inLine;
+        bool outlined;
+    } cases[] = {
+        {"small box in a line", box("Text before ", "720", "", "42"), true, true},
+        {"small box without a line", box("Text before ", "720", sp("fLine", "0"), "42"), true,
+         false},
+        {"wide box", box("Text before ", "3600", "", "42"), false, true},
+        {"long text", box("Text before ", "720", "", "forty-one letters and more than that, too"),
+         false, true},
+        {"box beginning its paragraph", box("", "720", "", "42"), false, true},
+    };
+    for (const auto& c : cases) {
+        const auto document = build(c.rtf);
+        document->setTextWidth(600);
+        (void)document->documentLayout()->documentSize();
+        const bool boxOfItsOwn = !tablesOf(*document).empty();
+        EXPECT_EQ(boxOfItsOwn, !c.inLine) << c.name;
+        QString text = document->toPlainText();
+        EXPECT_EQ(text.contains(QChar::ObjectReplacementCharacter), c.inLine && c.outlined)
+            << c.name;
+        if (!c.inLine)
+            continue;
+        text.remove(QChar::ObjectReplacementCharacter);
+        EXPECT_EQ(text, "Text before 42 after.") << c.name;
+        const QTextBlock block = document->findBlock(document->find("42").position());
+        ASSERT_EQ(block.layout()->lineCount(), 1) << c.name;
+        const QTextLine line = block.layout()->lineAt(0);
+        const int at = document->find("42").selectionStart() - block.position();
+        const double before = line.cursorToX(at - (c.outlined ? 1 : 0));
+        const double after = line.cursorToX(document->find(" after").selectionStart() -
+                                            block.position());
+        EXPECT_GT(before, 40) << c.name; // after "Text before "
+        if (c.outlined) {
+            EXPECT_NEAR(after - before, 48, 1.5) << c.name; // the shape's 720 twips
+            QFont font(QStringLiteral("Times New Roman"));
+            font.setPointSize(12);
+            EXPECT_NEAR(line.height(), QFontMetricsF(font).height(), 1.5) << c.name;
+        }
     }
 }
 

@@ -5,9 +5,11 @@
 #include "rtf/Model.h"
 #include "rtf/build/DocumentBuilder.h"
 #include "rtf/build/PlainText.h"
+#include "rtf/build/DrawnText.h"
 #include "rtf/build/WordBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
@@ -281,6 +283,81 @@ double rowHeight(QTextDocument& document, QTextTable* table, int row) {
             .top();
     };
     return top(row + 1) - top(row);
+}
+
+// A turned cell's name (\cltxbtlr, \cltxtbrl) is drawn turned on one line, never broken, its row
+// as tall as the name; its characters stay in the cell for find and copy.
+TEST(Tables, TurnedCellTextStandsOnOneTurnedLine) {
+    std::string longName = "names";
+    while (longName.size() <= kMaxDrawnLetters)
+        longName += " names";
+    const struct {
+        const char* name;
+        const char* defs;
+        std::string text;
+        bool turned;
+        double least; // the row's height at least, in pixels; 0: the name's width
+        std::string rtf; // the cell's, where it is not the text
+    } cases[] = {
+        {"upwards", R"(\cltxbtlr)", "Petrova-Sidorova", true, 0, {}},
+        {"downwards", R"(\cltxtbrl)", "Petrova-Sidorova", true, 0, {}},
+        {"upwards in a taller row", R"(\trrh2400\cltxbtlr)", "Ivanov", true, 160, {}},
+        {"upwards, in three runs", R"(\cltxbtlr)", "Petrova-Sidorova", true, 0,
+         R"(Pet{\b rova}-{\i Sidorova})"},
+        {"across", "", "Petrova-Sidorova", false, 0, {}},
+        {"across again", R"(\cltxbtlr\cltxlrtb)", "Petrova-Sidorova", false, 0, {}},
+        {"too long to turn", R"(\cltxbtlr)", longName, false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        const auto document = build("{\\rtf1 " + row(std::string(c.defs) + R"(\cellx600\cellx4000)",
+                                                     {c.rtf.empty() ? c.text : c.rtf, "Flat"}) +
+                                    row(R"(\cellx600\cellx4000)", {"a", "b"}) + "}");
+        const auto tables = tablesOf(*document);
+        ASSERT_EQ(tables.size(), 1u) << c.name;
+        QString text = cellText(tables[0], 0, 0);
+        const bool object = text.contains(QChar::ObjectReplacementCharacter);
+        EXPECT_EQ(object, c.turned) << c.name;
+        text.remove(QChar::ObjectReplacementCharacter);
+        EXPECT_EQ(text, QString::fromStdString(c.text)) << c.name;
+        EXPECT_FALSE(document->find(QString::fromStdString(c.text)).isNull()) << c.name;
+        // Measured at the flat cell beside, whose text starts at the row's top.
+        document->setTextWidth(600);
+        const auto rowTop = [&](int r) {
+            return document->documentLayout()
+                ->blockBoundingRect(tables[0]->cellAt(r, 1).firstCursorPosition().block())
+                .top();
+        };
+        const double height = rowTop(1) - rowTop(0);
+        const QTextBlock block = tables[0]->cellAt(0, 0).firstCursorPosition().block();
+        if (!c.turned) {
+            EXPECT_GT(block.layout()->lineCount(), 1) << c.name; // wider than its column
+            continue;
+        }
+        EXPECT_EQ(block.layout()->lineCount(), 1) << c.name;
+        QFont font(QStringLiteral("Times New Roman"));
+        font.setPointSize(12);
+        const double name = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(c.text));
+        EXPECT_GE(height, std::max(name, c.least)) << c.name;
+        EXPECT_LT(height, std::max(name, c.least) + 12) << c.name;
+        // What is drawn in the column stands up: its ink is far taller than it is wide.
+        QImage image(600, static_cast<int>(height) + 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            document->drawContents(&painter);
+        }
+        int top = image.height(), bottom = -1, left = 40, right = -1;
+        for (int y = 2; y < image.height(); ++y)
+            for (int x = 3; x < 37; ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, top) << c.name;
+        EXPECT_GT(bottom - top, 3 * (right - left)) << c.name;
+    }
 }
 
 TEST(Tables, RowHeights) {

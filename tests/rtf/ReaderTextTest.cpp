@@ -123,6 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({\mdegHide 1}}{\mdeg}{\me{\mr 2}}}}}} end.})",
                  "S: \xe2\x88\x91i=1nx+a/b\xe2\x88\x9a"
                  "2 end."},
+        // Word's n-ary operator is an integral where it names none.
+        TextCase{"equation_nary_without_its_character_is_an_integral",
+                 R"({\rtf1 {\*\mmath{\*\moMath{\mnary{\mnaryPr{\mlimLoc subSup}})"
+                 R"({\msub{\mr 0}}{\msup{\mr 1}}{\me{\mr x}}}{\mnary{\mnaryPr{\mchr \u8719?}})"
+                 R"({\msub}{\msup}{\me{\mr y}}}}}})",
+                 "\xe2\x88\xab"
+                 "01x\xe2\x88\x8fy"},
         TextCase{"upr_reads_unicode_copy", R"({\rtf1 {\upr{ansi}{\*\ud{uni}}}})", "uni"},
         TextCase{"binary_in_unknown_group", R"({\rtf1 a{\*\x \bin3 }}}}b})", "ab"},
         TextCase{"trailing_after_document_ignored", R"({\rtf1 a}garbage)", "a"}),
