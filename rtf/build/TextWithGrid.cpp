@@ -1,85 +1,230 @@
 #include "rtf/build/TextWithGrid.h"
 
-#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <algorithm>
 #include <vector>
 
 namespace karnowex::rtf {
 
 namespace {
 
-void appendBlock(QString& out, const QTextBlock& block) {
-    const qsizetype start = out.size();
-    out += block.text();
-    for (qsizetype i = start; i < out.size(); ++i) {
-        const QChar c = out[i];
-        if (c == QChar::Nbsp)
-            out[i] = u' ';
-        else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            out[i] = u'\n';
+// The text is made from the document's raw text, where position p is raw[p]: each block is its
+// text and the character that ends it (a paragraph separator, or, where a frame begins or ends,
+// Qt's frame marks), each table cell begins with a frame mark. Between two frames the raw text
+// is already the plain text, a paragraph a line, and is copied as it stands; only the tables
+// are walked, cell by cell. Walking every block of a chapter instead costs as much as a tenth
+// of building it.
+class GridText {
+public:
+    explicit GridText(const QTextDocument& document) : raw_(document.toRawText()) {}
+
+    QString take() { return std::move(out_); }
+
+    // The blocks and frames of `frame`'s content from `from` to `to`, a line each (a table a
+    // line a row), with the frames among `children` that lie wholly inside.
+    void appendItems(int from, int to, const QList<QTextFrame*>& children, bool& first) {
+        auto child = std::lower_bound(children.begin(), children.end(), from,
+                                      [](const QTextFrame* f, int at) {
+                                          return f->firstPosition() - 1 < at;
+                                      });
+        int at = from;
+        bool afterTable = false;
+        for (; child != children.end() && (*child)->lastPosition() + 1 <= to; ++child) {
+            const QTextFrame* frame = *child;
+            const auto* table = qobject_cast<const QTextTable*>(frame);
+            appendBlocks(at, frame->firstPosition() - 1, afterTable, table != nullptr, first);
+            if (!first)
+                out_ += u'\n';
+            first = false;
+            if (table) {
+                appendTable(*table);
+            } else {
+                bool inner = true;
+                appendItems(frame->firstPosition(), frame->lastPosition(), frame->childFrames(),
+                            inner);
+            }
+            at = frame->lastPosition() + 1;
+            afterTable = table != nullptr;
+        }
+        appendBlocks(at, to, afterTable, false, first);
     }
-}
 
-void appendFrame(QString& out, QTextFrame::iterator it, bool& first);
-
-void appendTable(QString& out, const QTextTable& table) {
-    for (int r = 0; r < table.rows(); ++r) {
-        if (r > 0)
-            out += u'\n';
-        bool firstCell = true;
-        for (int c = 0; c < table.columns(); ++c) {
-            const QTextTableCell cell = table.cellAt(r, c);
-            if (cell.column() != c)
-                continue; // inside a cell merged across columns: one cell
-            if (!firstCell)
-                out += u'\t';
-            firstCell = false;
-            // A cell merged from the rows above keeps its place in the row, empty.
-            if (cell.row() == r) {
-                bool first = true;
-                appendFrame(out, cell.begin(), first);
+    // A table's rows.
+    void appendTable(const QTextTable& table) {
+        const int rows = table.rows();
+        const int columns = table.columns();
+        for (int r = 0; r < rows; ++r) {
+            if (r > 0)
+                out_ += u'\n';
+            bool firstCell = true;
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (cell.column() != c)
+                    continue; // inside a cell merged across columns: one cell
+                if (!firstCell)
+                    out_ += u'\t';
+                firstCell = false;
+                // A cell merged from the rows above keeps its place in the row, empty.
+                if (cell.row() == r)
+                    appendCell(table, cell);
             }
         }
     }
-}
 
-// Every block and table from `it` to its frame's end, a line each (a table a line a row). Qt
-// keeps a table between two blocks, empty where no paragraph was there: an empty block beside
-// a table is that, not a line of the text.
-void appendFrame(QString& out, QTextFrame::iterator it, bool& first) {
-    std::vector<QTextFrame::iterator> items;
-    for (; !it.atEnd(); ++it)
-        items.push_back(it);
-    const auto isTable = [&](size_t i) {
-        return i < items.size() && qobject_cast<const QTextTable*>(items[i].currentFrame());
-    };
-    for (size_t i = 0; i < items.size(); ++i) {
-        const QTextBlock block = items[i].currentBlock();
-        if (block.isValid() && block.length() <= 1 && ((i > 0 && isTable(i - 1)) || isTable(i + 1)))
-            continue;
-        if (!first)
-            out += u'\n';
-        first = false;
-        if (block.isValid()) {
-            appendBlock(out, block);
-        } else if (const auto* table = qobject_cast<const QTextTable*>(items[i].currentFrame())) {
-            appendTable(out, *table);
-        } else if (const QTextFrame* frame = items[i].currentFrame()) {
-            bool inner = true;
-            appendFrame(out, frame->begin(), inner);
+    // What Qt copies of a rectangle of cells is a table of that many columns holding the cells
+    // whose top left corner is inside, their spans cut at the rectangle's edges, placed anew
+    // one after another in the first free places; a cell merged from outside is not copied, and
+    // those after it move up, leaving places free at the end.
+    void appendCells(const QTextTable& table, int row, int rows, int column, int columns) {
+        struct Placed {
+            QTextTableCell cell;
+            int rowSpan, columnSpan;
+        };
+        std::vector<Placed> cells;
+        for (int r = row; r < row + rows; ++r) {
+            for (int c = column; c < column + columns; ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                cells.push_back({cell, std::min(cell.rowSpan(), row + rows - r),
+                                 std::min(cell.columnSpan(), column + columns - c)});
+            }
+        }
+        int gridRows = (static_cast<int>(cells.size()) + columns - 1) / columns;
+        std::vector<int> grid(static_cast<size_t>(gridRows) * columns, -1); // a cell's index
+        size_t free = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            while (free < grid.size() && grid[free] >= 0)
+                ++free;
+            const int r = static_cast<int>(free) / columns;
+            const int c = static_cast<int>(free) % columns;
+            if (r + cells[i].rowSpan > gridRows) {
+                gridRows = r + cells[i].rowSpan;
+                grid.resize(static_cast<size_t>(gridRows) * columns, -1);
+            }
+            for (int dr = 0; dr < cells[i].rowSpan; ++dr)
+                for (int dc = 0; dc < cells[i].columnSpan && c + dc < columns; ++dc)
+                    grid[static_cast<size_t>(r + dr) * columns + c + dc] = static_cast<int>(i);
+        }
+        for (int r = 0; r < gridRows; ++r) {
+            if (r > 0)
+                out_ += u'\n';
+            bool firstCell = true;
+            for (int c = 0; c < columns; ++c) {
+                const int i = grid[static_cast<size_t>(r) * columns + c];
+                if (i >= 0 && c > 0 && grid[static_cast<size_t>(r) * columns + c - 1] == i)
+                    continue; // inside a cell merged across columns
+                if (!firstCell)
+                    out_ += u'\t';
+                firstCell = false;
+                // A place left free at the end is an empty cell on the clipboard.
+                if (i >= 0 && (r == 0 || grid[static_cast<size_t>(r - 1) * columns + c] != i))
+                    appendCell(table, cells[static_cast<size_t>(i)].cell);
+            }
         }
     }
-}
+
+private:
+    // raw[from, to), converted as QTextDocument::toPlainText() converts it.
+    void appendRaw(int from, int to) {
+        const qsizetype start = out_.size();
+        out_ += QStringView(raw_).sliced(from, to - from);
+        QChar* c = out_.data() + start;
+        QChar* const end = out_.data() + out_.size();
+        for (; c != end; ++c) {
+            switch (c->unicode()) {
+            case QChar::Nbsp:
+                *c = u' ';
+                break;
+            case QChar::LineSeparator:
+            case QChar::ParagraphSeparator:
+            case 0xfdd0: // Qt's beginning of a frame, in a range cut across one
+            case 0xfdd1: // its end
+                *c = u'\n';
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void appendCell(const QTextTable& table, const QTextTableCell& cell) {
+        bool first = true;
+        appendItems(cell.firstPosition(), cell.lastPosition(), table.childFrames(), first);
+    }
+
+    // The blocks of raw[from, to): one, or more with paragraph separators between them. Qt
+    // keeps a table between two blocks, empty where no paragraph was there: an empty block
+    // beside a table is that, not a line of the text.
+    void appendBlocks(int from, int to, bool afterTable, bool beforeTable, bool& first) {
+        int start = from;
+        int end = to;
+        if (afterTable || beforeTable) {
+            const QStringView blocks = QStringView(raw_).sliced(from, to - from);
+            if (!blocks.contains(QChar::ParagraphSeparator)) {
+                if (from == to)
+                    return; // one block, empty, beside a table
+            } else {
+                if (afterTable && raw_[from] == QChar::ParagraphSeparator)
+                    ++start; // the first block, empty, and the separator after it
+                if (beforeTable && raw_[to - 1] == QChar::ParagraphSeparator)
+                    --end; // the separator before the last block, which is empty
+                if (start > end)
+                    return; // the only two blocks, both empty
+            }
+        }
+        if (!first)
+            out_ += u'\n';
+        first = false;
+        appendRaw(start, end);
+    }
+
+    const QString raw_;
+    QString out_;
+};
 
 } // namespace
 
 QString textWithGrid(const QTextDocument& document) {
-    QString out;
+    GridText text(document);
     bool first = true;
-    appendFrame(out, document.rootFrame()->begin(), first);
-    return out;
+    const QTextFrame* root = document.rootFrame();
+    text.appendItems(root->firstPosition(), root->lastPosition(), root->childFrames(), first);
+    return text.take();
+}
+
+QString textWithGrid(const QTextCursor& selection) {
+    const QTextDocument* document = selection.document();
+    if (!document || !selection.hasSelection())
+        return QString();
+    GridText text(*document);
+    if (selection.hasComplexSelection()) {
+        int row = 0, rows = 0, column = 0, columns = 0;
+        selection.selectedTableCells(&row, &rows, &column, &columns);
+        text.appendCells(*selection.currentTable(), row, rows, column, columns);
+        return text.take();
+    }
+    // A selection that takes in part of a frame takes in all of it (QTextCursor widens it so):
+    // the range lies in one frame, and holds whole frames of that frame's.
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    const QTextFrame* frame = document->rootFrame();
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (const QTextFrame* child : frame->childFrames()) {
+            if (child->firstPosition() <= start && end <= child->lastPosition()) {
+                frame = child;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    bool first = true;
+    text.appendItems(start, end, frame->childFrames(), first);
+    return text.take();
 }
 
 } // namespace karnowex::rtf

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace karnowex::rtf {
@@ -11,5 +12,10 @@ namespace karnowex::rtf {
 // among them), without the empty blocks Qt keeps beside a table. Outside tables it is
 // QTextDocument::toPlainText(): a paragraph a line, no-break spaces as spaces.
 QString textWithGrid(const QTextDocument& document);
+
+// The same for a selection: the text textWithGrid() gives for a document holding what Qt copies
+// of it (QTextDocumentFragment), the selected range or the selected rectangle of cells, made
+// from the selection's own document without copying it.
+QString textWithGrid(const QTextCursor& selection);
 
 } // namespace karnowex::rtf
