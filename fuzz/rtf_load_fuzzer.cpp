@@ -8,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -29,9 +30,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = karnowex::rtf::textWithGrid(document);
     if (letters(document.toPlainText()) != letters(text))
         std::abort(); // the copy lost or added a letter
-    QTextCursor all(&document);
-    all.select(QTextCursor::Document);
-    if (all.hasSelection() && karnowex::rtf::textWithGrid(all) != text)
+    QTextCursor everything(&document);
+    everything.select(QTextCursor::Document);
+    if (everything.hasSelection() && karnowex::rtf::textWithGrid(everything) != text)
         std::abort(); // a copy of everything is not the document's text
+
+    const QString all = letters(text);
+    const auto within = [&](const QTextCursor& part) {
+        const QString some = letters(karnowex::rtf::textWithGrid(part));
+        return std::includes(all.begin(), all.end(), some.begin(), some.end());
+    };
+    QTextCursor range(&document);
+    range.setPosition(document.characterCount() / 3);
+    range.setPosition(document.characterCount() * 2 / 3, QTextCursor::KeepAnchor);
+    if (!within(range))
+        std::abort(); // a copy of a range made up letters
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        if (const auto* table = qobject_cast<QTextTable*>(frame)) {
+            // From the middle down to the left edge: cells merged from outside are cut.
+            QTextCursor cells(&document);
+            cells.setPosition(table->cellAt(table->rows() / 2, table->columns() / 2).firstPosition());
+            cells.setPosition(table->cellAt(table->rows() - 1, 0).firstPosition(),
+                              QTextCursor::KeepAnchor);
+            if (!within(cells))
+                std::abort(); // a copy of cells made up letters
+            break;
+        }
+    }
     return 0;
 }

@@ -17,59 +17,114 @@ namespace {
 // is already the plain text, a paragraph a line, and is copied as it stands; only the tables
 // are walked, cell by cell. Walking every block of a chapter instead costs as much as a tenth
 // of building it.
+// A frame inside another, where its marks are: the one that begins it, the one that ends it.
+struct Child {
+    const QTextFrame* frame;
+    int begin;
+    int end;
+};
+
+std::vector<Child> childrenOf(const QTextFrame& frame) {
+    std::vector<Child> children;
+    for (const QTextFrame* child : frame.childFrames()) // in the document's order
+        children.push_back({child, child->firstPosition() - 1, child->lastPosition()});
+    return children;
+}
+
 class GridText {
 public:
     explicit GridText(const QTextDocument& document) : raw_(document.toRawText()) {}
 
+    // Room for the whole document's text, which is about as long as its raw text.
+    void reserveAll() { out_.reserve(raw_.size() + 64); }
+
     QString take() { return std::move(out_); }
 
-    // The blocks and frames of `frame`'s content from `from` to `to`, a line each (a table a
-    // line a row), with the frames among `children` that lie wholly inside.
-    void appendItems(int from, int to, const QList<QTextFrame*>& children, bool& first) {
+    // The blocks and frames from `from` to `to`, a line each (a table a line a row), with the
+    // frames among `children` that lie wholly inside.
+    void appendItems(int from, int to, const std::vector<Child>& children, bool& first) {
         auto child = std::lower_bound(children.begin(), children.end(), from,
-                                      [](const QTextFrame* f, int at) {
-                                          return f->firstPosition() - 1 < at;
-                                      });
+                                      [](const Child& c, int at) { return c.begin < at; });
         int at = from;
         bool afterTable = false;
-        for (; child != children.end() && (*child)->lastPosition() + 1 <= to; ++child) {
-            const QTextFrame* frame = *child;
-            const auto* table = qobject_cast<const QTextTable*>(frame);
-            appendBlocks(at, frame->firstPosition() - 1, afterTable, table != nullptr, first);
+        for (; child != children.end() && child->end < to; ++child) {
+            const auto* table = qobject_cast<const QTextTable*>(child->frame);
+            appendBlocks(at, child->begin, afterTable, table != nullptr, first);
             if (!first)
                 out_ += u'\n';
             first = false;
             if (table) {
-                appendTable(*table);
+                appendTable(*table, *child);
             } else {
                 bool inner = true;
-                appendItems(frame->firstPosition(), frame->lastPosition(), frame->childFrames(),
-                            inner);
+                appendItems(child->begin + 1, child->end, childrenOf(*child->frame), inner);
             }
-            at = frame->lastPosition() + 1;
+            at = child->end + 1;
             afterTable = table != nullptr;
         }
         appendBlocks(at, to, afterTable, false, first);
     }
 
-    // A table's rows.
-    void appendTable(const QTextTable& table) {
+    // A table's rows. Its cells come in the document in the order their top left corners come
+    // row by row, each after a mark of its own: the marks are found in the raw text, not asked
+    // of each cell, which costs a search of the document's pieces for every question.
+    void appendTable(const QTextTable& table, const Child& where) {
+        const std::vector<Child> children = childrenOf(table);
+        std::vector<int> marks; // where each cell begins, then where the table ends
+        auto child = children.begin();
+        for (int at = where.begin; at < where.end;) {
+            const int next = child == children.end() ? where.end : child->begin;
+            const qsizetype mark = QStringView(raw_).first(next).indexOf(QChar(0xfdd0), at);
+            if (mark >= 0) {
+                marks.push_back(static_cast<int>(mark));
+                at = static_cast<int>(mark) + 1;
+            } else if (child != children.end()) {
+                at = child->end + 1;
+                ++child;
+            } else {
+                break;
+            }
+        }
+        marks.push_back(where.end);
+
         const int rows = table.rows();
         const int columns = table.columns();
+        const auto place = [&](int r, int c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (!cell.isValid() || (c > 0 && cell == table.cellAt(r, c - 1)))
+                return Place::None; // inside a cell merged across columns
+            if (r > 0 && cell == table.cellAt(r - 1, c))
+                return Place::Below; // a cell merged from the rows above keeps its place, empty
+            return Place::Corner;
+        };
+        size_t corners = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                corners += place(r, c) == Place::Corner;
+        const bool marked = corners + 1 == marks.size();
+
+        size_t corner = 0;
         for (int r = 0; r < rows; ++r) {
             if (r > 0)
                 out_ += u'\n';
             bool firstCell = true;
             for (int c = 0; c < columns; ++c) {
-                const QTextTableCell cell = table.cellAt(r, c);
-                if (cell.column() != c)
-                    continue; // inside a cell merged across columns: one cell
+                const Place at = place(r, c);
+                if (at == Place::None)
+                    continue;
                 if (!firstCell)
                     out_ += u'\t';
                 firstCell = false;
-                // A cell merged from the rows above keeps its place in the row, empty.
-                if (cell.row() == r)
-                    appendCell(table, cell);
+                if (at != Place::Corner)
+                    continue;
+                bool first = true;
+                if (marked) {
+                    appendItems(marks[corner] + 1, marks[corner + 1], children, first);
+                } else {
+                    const QTextTableCell cell = table.cellAt(r, c);
+                    appendItems(cell.firstPosition(), cell.lastPosition(), children, first);
+                }
+                ++corner;
             }
         }
     }
@@ -83,6 +138,7 @@ public:
             QTextTableCell cell;
             int rowSpan, columnSpan;
         };
+        const std::vector<Child> children = childrenOf(table);
         std::vector<Placed> cells;
         for (int r = row; r < row + rows; ++r) {
             for (int c = column; c < column + columns; ++c) {
@@ -121,13 +177,18 @@ public:
                     out_ += u'\t';
                 firstCell = false;
                 // A place left free at the end is an empty cell on the clipboard.
-                if (i >= 0 && (r == 0 || grid[static_cast<size_t>(r - 1) * columns + c] != i))
-                    appendCell(table, cells[static_cast<size_t>(i)].cell);
+                if (i >= 0 && (r == 0 || grid[static_cast<size_t>(r - 1) * columns + c] != i)) {
+                    const QTextTableCell& cell = cells[static_cast<size_t>(i)].cell;
+                    bool first = true;
+                    appendItems(cell.firstPosition(), cell.lastPosition(), children, first);
+                }
             }
         }
     }
 
 private:
+    enum class Place { None, Below, Corner };
+
     // raw[from, to), converted as QTextDocument::toPlainText() converts it.
     void appendRaw(int from, int to) {
         const qsizetype start = out_.size();
@@ -149,11 +210,6 @@ private:
                 break;
             }
         }
-    }
-
-    void appendCell(const QTextTable& table, const QTextTableCell& cell) {
-        bool first = true;
-        appendItems(cell.firstPosition(), cell.lastPosition(), table.childFrames(), first);
     }
 
     // The blocks of raw[from, to): one, or more with paragraph separators between them. Qt
@@ -190,9 +246,10 @@ private:
 
 QString textWithGrid(const QTextDocument& document) {
     GridText text(document);
+    text.reserveAll();
     bool first = true;
     const QTextFrame* root = document.rootFrame();
-    text.appendItems(root->firstPosition(), root->lastPosition(), root->childFrames(), first);
+    text.appendItems(root->firstPosition(), root->lastPosition(), childrenOf(*root), first);
     return text.take();
 }
 
@@ -223,7 +280,7 @@ QString textWithGrid(const QTextCursor& selection) {
         }
     }
     bool first = true;
-    text.appendItems(start, end, frame->childFrames(), first);
+    text.appendItems(start, end, childrenOf(*frame), first);
     return text.take();
 }
 
