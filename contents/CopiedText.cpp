@@ -2,9 +2,13 @@
 
 #include "rtf/build/TextWithGrid.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace karnowex::contents {
+
+CopiedText::CopiedText(const QTextCursor& selection, QMimeData* made)
+    : made_(made), text_(readable(rtf::textWithGrid(selection))) {}
 
 CopiedText::CopiedText(QMimeData* made) : made_(made) {}
 
@@ -26,6 +30,10 @@ QString CopiedText::readable(QString text) {
 
 QVariant CopiedText::retrieveData(const QString& mimeType, QMetaType) const {
     if (mimeType == QLatin1String("text/plain")) {
+        // Never from Qt's copy where the selection gave it: Qt makes all of its formats at the
+        // first one asked for, its HTML, Markdown and an OpenDocument file among them.
+        if (text_)
+            return *text_;
         // Qt's plain text puts each cell of a table on a line of its own; a table is copied as
         // word processors copy it, a row a line and its cells separated by tabs, read back from
         // the copy's rich text, which holds the grid.

@@ -393,7 +393,7 @@ void Viewer::resizeEvent(QResizeEvent* event) {
 }
 
 QMimeData* Viewer::createMimeDataFromSelection() const {
-    return new CopiedText(QTextEdit::createMimeDataFromSelection());
+    return new CopiedText(textCursor(), QTextEdit::createMimeDataFromSelection());
 }
 
 void Viewer::contextMenuEvent(QContextMenuEvent* event) {
