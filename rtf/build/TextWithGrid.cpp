@@ -97,11 +97,23 @@ public:
                 return Place::Below; // a cell merged from the rows above keeps its place, empty
             return Place::Corner;
         };
+        // The marks are the cells' only where each cell's corner is its own: spans that
+        // overlap (Qt keeps the last of them) leave a cell ragged or lost.
         size_t corners = 0;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                corners += place(r, c) == Place::Corner;
-        const bool marked = corners + 1 == marks.size();
+        bool marked = true;
+        for (int r = 0; r < rows && marked; ++r) {
+            for (int c = 0; c < columns && marked; ++c) {
+                if (place(r, c) != Place::Corner)
+                    continue;
+                marked = corners + 1 < marks.size() &&
+                         table.cellAt(r, c).firstPosition() == marks[corners] + 1;
+                ++corners;
+            }
+        }
+        if (!marked || corners + 1 != marks.size()) {
+            appendTableCellByCell(table, children);
+            return;
+        }
 
         size_t corner = 0;
         for (int r = 0; r < rows; ++r) {
@@ -118,12 +130,7 @@ public:
                 if (at != Place::Corner)
                     continue;
                 bool first = true;
-                if (marked) {
-                    appendItems(marks[corner] + 1, marks[corner + 1], children, first);
-                } else {
-                    const QTextTableCell cell = table.cellAt(r, c);
-                    appendItems(cell.firstPosition(), cell.lastPosition(), children, first);
-                }
+                appendItems(marks[corner] + 1, marks[corner + 1], children, first);
                 ++corner;
             }
         }
@@ -165,6 +172,8 @@ public:
                 for (int dc = 0; dc < cells[i].columnSpan && c + dc < columns; ++dc)
                     grid[static_cast<size_t>(r + dr) * columns + c + dc] = static_cast<int>(i);
         }
+        // Spans that overlap leave a cell's places ragged: its text goes in the first of them.
+        std::vector<bool> written(cells.size(), false);
         for (int r = 0; r < gridRows; ++r) {
             if (r > 0)
                 out_ += u'\n';
@@ -177,7 +186,8 @@ public:
                     out_ += u'\t';
                 firstCell = false;
                 // A place left free at the end is an empty cell on the clipboard.
-                if (i >= 0 && (r == 0 || grid[static_cast<size_t>(r - 1) * columns + c] != i)) {
+                if (i >= 0 && !written[static_cast<size_t>(i)]) {
+                    written[static_cast<size_t>(i)] = true;
                     const QTextTableCell& cell = cells[static_cast<size_t>(i)].cell;
                     bool first = true;
                     appendItems(cell.firstPosition(), cell.lastPosition(), children, first);
@@ -188,6 +198,28 @@ public:
 
 private:
     enum class Place { None, Below, Corner };
+
+    // The same, each cell asked where it is.
+    void appendTableCellByCell(const QTextTable& table, const std::vector<Child>& children) {
+        for (int r = 0; r < table.rows(); ++r) {
+            if (r > 0)
+                out_ += u'\n';
+            bool firstCell = true;
+            for (int c = 0; c < table.columns(); ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (cell.column() != c)
+                    continue; // inside a cell merged across columns: one cell
+                if (!firstCell)
+                    out_ += u'\t';
+                firstCell = false;
+                // A cell merged from the rows above keeps its place in the row, empty.
+                if (cell.row() == r) {
+                    bool first = true;
+                    appendItems(cell.firstPosition(), cell.lastPosition(), children, first);
+                }
+            }
+        }
+    }
 
     // raw[from, to), converted as QTextDocument::toPlainText() converts it.
     void appendRaw(int from, int to) {
