@@ -293,7 +293,8 @@ QString textWithGrid(const QTextCursor& selection) {
     if (selection.hasComplexSelection()) {
         int row = 0, rows = 0, column = 0, columns = 0;
         selection.selectedTableCells(&row, &rows, &column, &columns);
-        text.appendCells(*selection.currentTable(), row, rows, column, columns);
+        if (const QTextTable* table = selection.currentTable(); table && rows > 0 && columns > 0)
+            text.appendCells(*table, row, rows, column, columns);
         return text.take();
     }
     // A selection that takes in part of a frame takes in all of it (QTextCursor widens it so):
