@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes through the whole viewer path: the reader, the QTextDocument builder, and
 // a layout of the result (laying out pulls the pictures in, so decompression bombs are reached),
-// and its plain text as a copy gives it, which must hold every letter the document holds; a copy of
-// all of it must read as the whole document's text.
+// and its plain text as a copy gives it, which must hold every letter the document holds. A copy
+// of all of it must read as the whole document's text; a copy of a part (a range, a rectangle of
+// a table's cells) holds only letters the document holds.
 #include "rtf/Loader.h"
 #include "rtf/build/TextWithGrid.h"
 

@@ -11,12 +11,6 @@ namespace karnowex::rtf {
 
 namespace {
 
-// The text is made from the document's raw text, where position p is raw[p]: each block is its
-// text and the character that ends it (a paragraph separator, or, where a frame begins or ends,
-// Qt's frame marks), each table cell begins with a frame mark. Between two frames the raw text
-// is already the plain text, a paragraph a line, and is copied as it stands; only the tables
-// are walked, cell by cell. Walking every block of a chapter instead costs as much as a tenth
-// of building it.
 // A frame inside another, where its marks are: the one that begins it, the one that ends it.
 struct Child {
     const QTextFrame* frame;
@@ -31,6 +25,12 @@ std::vector<Child> childrenOf(const QTextFrame& frame) {
     return children;
 }
 
+// The text is made from the document's raw text, where position p is raw[p]: each block is its
+// text and the character that ends it (a paragraph separator, or, where a frame begins or ends,
+// Qt's frame marks), each table cell begins with a frame mark. Between two frames the raw text
+// is already the plain text, a paragraph a line, and is copied as it stands; only the tables
+// are walked, a row at a time. Walking every block of a chapter instead costs as much as a
+// tenth of building it.
 class GridText {
 public:
     explicit GridText(const QTextDocument& document) : raw_(document.toRawText()) {}
