@@ -29,7 +29,9 @@ QString CopiedText::readable(QString text) {
 }
 
 QVariant CopiedText::retrieveData(const QString& mimeType, QMetaType) const {
-    if (mimeType == QLatin1String("text/plain")) {
+    // QMimeData::text() asks for the UTF-8 form first.
+    if (mimeType == QLatin1String("text/plain") ||
+        mimeType == QLatin1String("text/plain;charset=utf-8")) {
         // Never from Qt's copy where the selection gave it: Qt makes all of its formats at the
         // first one asked for, its HTML, Markdown and an OpenDocument file among them.
         if (text_)
