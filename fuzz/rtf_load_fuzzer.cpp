@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (const auto* table = qobject_cast<QTextTable*>(frame)) {
             // From the middle down to the left edge: cells merged from outside are cut.
             QTextCursor cells(&document);
-            cells.setPosition(table->cellAt(table->rows() / 2, table->columns() / 2).firstPosition());
+            cells.setPosition(
+                table->cellAt(table->rows() / 2, table->columns() / 2).firstPosition());
             cells.setPosition(table->cellAt(table->rows() - 1, 0).firstPosition(),
                               QTextCursor::KeepAnchor);
             if (!within(cells))

@@ -30,8 +30,7 @@ QString copiedText(const QByteArray& rtf, const QString& from = {}, const QStrin
         const QString text = viewer.document()->toRawText();
         QTextCursor cursor(viewer.document());
         cursor.setPosition(static_cast<int>(text.indexOf(from)));
-        cursor.setPosition(static_cast<int>(text.indexOf(to) + to.size()),
-                           QTextCursor::KeepAnchor);
+        cursor.setPosition(static_cast<int>(text.indexOf(to) + to.size()), QTextCursor::KeepAnchor);
         viewer.setTextCursor(cursor);
     }
     viewer.copy();
