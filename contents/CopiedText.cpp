@@ -8,18 +8,26 @@
 namespace karnowex::contents {
 
 CopiedText::CopiedText(const QTextCursor& selection, QMimeData* made)
-    : made_(made), text_(readable(rtf::textWithGrid(selection))) {}
+    : made_(made), text_(readable(rtf::textWithGrid(selection))) {
+    // Qt's own copy of this selection would write past its table's grid the moment its HTML
+    // is made: the copy is then its plain text alone.
+    if (!rtf::qtCopyKeepsToItsGrid(selection))
+        made_ = std::make_unique<QMimeData>();
+}
 
 CopiedText::CopiedText(QMimeData* made) : made_(made) {}
 
 CopiedText::~CopiedText() = default;
 
 bool CopiedText::hasFormat(const QString& mimeType) const {
-    return made_->hasFormat(mimeType);
+    return (text_ && mimeType == QLatin1String("text/plain")) || made_->hasFormat(mimeType);
 }
 
 QStringList CopiedText::formats() const {
-    return made_->formats();
+    QStringList formats = made_->formats();
+    if (text_ && !formats.contains(QLatin1String("text/plain")))
+        formats.prepend(QStringLiteral("text/plain"));
+    return formats;
 }
 
 QString CopiedText::readable(QString text) {

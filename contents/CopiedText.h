@@ -20,7 +20,8 @@ class CopiedText : public QMimeData {
 public:
     // The plain text is made here from the selection's own document, which may go before the
     // copy does (a few milliseconds for a whole chapter); `made` is Qt's copy of the same
-    // selection (QTextEdit::createMimeDataFromSelection()), for its HTML and the rest.
+    // selection (QTextEdit::createMimeDataFromSelection()), for its HTML and the rest, except
+    // where it would break (rtf::qtCopyKeepsToItsGrid): that copy is its plain text alone.
     CopiedText(const QTextCursor& selection, QMimeData* made);
     // Only Qt's copy: its plain text is read back from its HTML where that holds a table, which
     // takes as long as a second for a chapter.

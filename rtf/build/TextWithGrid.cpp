@@ -5,6 +5,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace karnowex::rtf {
@@ -23,6 +24,69 @@ std::vector<Child> childrenOf(const QTextFrame& frame) {
     for (const QTextFrame* child : frame.childFrames()) // in the document's order
         children.push_back({child, child->firstPosition() - 1, child->lastPosition()});
     return children;
+}
+
+// What Qt copies of a rectangle of cells is a table of that many columns holding the cells
+// whose top left corner is inside, their spans cut at the rectangle's edges, placed anew one
+// after another in the first free places; a cell merged from outside is not copied, and those
+// after it move up, leaving places free at the end.
+struct CopiedCells {
+    struct Placed {
+        QTextTableCell cell;
+        int rowSpan, columnSpan;
+    };
+    std::vector<Placed> cells;
+    std::vector<int> grid; // a cell's index for each place, row by row; -1 where none
+    int rows = 0;
+    int columns = 0;
+    // A cell placed where its span runs past the last column: Qt's own table of the copy then
+    // writes past the end of its grid.
+    bool pastLastColumn = false;
+};
+
+CopiedCells copiedCells(const QTextTable& table, int row, int rows, int column, int columns) {
+    CopiedCells copy;
+    copy.columns = columns;
+    for (int r = row; r < row + rows; ++r) {
+        for (int c = column; c < column + columns; ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            copy.cells.push_back({cell, std::min(cell.rowSpan(), row + rows - r),
+                                  std::min(cell.columnSpan(), column + columns - c)});
+        }
+    }
+    copy.rows = (static_cast<int>(copy.cells.size()) + columns - 1) / columns;
+    copy.grid.assign(static_cast<size_t>(copy.rows) * columns, -1);
+    size_t free = 0;
+    for (size_t i = 0; i < copy.cells.size(); ++i) {
+        while (free < copy.grid.size() && copy.grid[free] >= 0)
+            ++free;
+        const int r = static_cast<int>(free) / columns;
+        const int c = static_cast<int>(free) % columns;
+        const CopiedCells::Placed& placed = copy.cells[i];
+        if (r + placed.rowSpan > copy.rows) {
+            copy.rows = r + placed.rowSpan;
+            copy.grid.resize(static_cast<size_t>(copy.rows) * columns, -1);
+        }
+        copy.pastLastColumn = copy.pastLastColumn || c + placed.columnSpan > columns;
+        for (int dr = 0; dr < placed.rowSpan; ++dr)
+            for (int dc = 0; dc < placed.columnSpan && c + dc < columns; ++dc)
+                copy.grid[static_cast<size_t>(r + dr) * columns + c + dc] = static_cast<int>(i);
+    }
+    return copy;
+}
+
+// The rectangle of cells a selection holds, if it holds one.
+std::optional<CopiedCells> selectedCells(const QTextCursor& selection) {
+    if (!selection.hasComplexSelection())
+        return std::nullopt;
+    int row = 0, rows = 0, column = 0, columns = 0;
+    selection.selectedTableCells(&row, &rows, &column, &columns);
+    const QTextTable* table = selection.currentTable();
+    if (!table || rows <= 0 || columns <= 0)
+        return CopiedCells();
+    return copiedCells(*table, row, rows, column, columns);
 }
 
 // The text is made from the document's raw text, where position p is raw[p]: each block is its
@@ -136,42 +200,13 @@ public:
         }
     }
 
-    // What Qt copies of a rectangle of cells is a table of that many columns holding the cells
-    // whose top left corner is inside, their spans cut at the rectangle's edges, placed anew
-    // one after another in the first free places; a cell merged from outside is not copied, and
-    // those after it move up, leaving places free at the end.
-    void appendCells(const QTextTable& table, int row, int rows, int column, int columns) {
-        struct Placed {
-            QTextTableCell cell;
-            int rowSpan, columnSpan;
-        };
+    // The rows of the cells Qt copies of a rectangle (see CopiedCells).
+    void appendCells(const QTextTable& table, const CopiedCells& copy) {
         const std::vector<Child> children = childrenOf(table);
-        std::vector<Placed> cells;
-        for (int r = row; r < row + rows; ++r) {
-            for (int c = column; c < column + columns; ++c) {
-                const QTextTableCell cell = table.cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                cells.push_back({cell, std::min(cell.rowSpan(), row + rows - r),
-                                 std::min(cell.columnSpan(), column + columns - c)});
-            }
-        }
-        int gridRows = (static_cast<int>(cells.size()) + columns - 1) / columns;
-        std::vector<int> grid(static_cast<size_t>(gridRows) * columns, -1); // a cell's index
-        size_t free = 0;
-        for (size_t i = 0; i < cells.size(); ++i) {
-            while (free < grid.size() && grid[free] >= 0)
-                ++free;
-            const int r = static_cast<int>(free) / columns;
-            const int c = static_cast<int>(free) % columns;
-            if (r + cells[i].rowSpan > gridRows) {
-                gridRows = r + cells[i].rowSpan;
-                grid.resize(static_cast<size_t>(gridRows) * columns, -1);
-            }
-            for (int dr = 0; dr < cells[i].rowSpan; ++dr)
-                for (int dc = 0; dc < cells[i].columnSpan && c + dc < columns; ++dc)
-                    grid[static_cast<size_t>(r + dr) * columns + c + dc] = static_cast<int>(i);
-        }
+        const auto& cells = copy.cells;
+        const auto& grid = copy.grid;
+        const int gridRows = copy.rows;
+        const int columns = copy.columns;
         // Spans that overlap leave a cell's places ragged: its text goes in the first of them.
         std::vector<bool> written(cells.size(), false);
         for (int r = 0; r < gridRows; ++r) {
@@ -290,11 +325,9 @@ QString textWithGrid(const QTextCursor& selection) {
     if (!document || !selection.hasSelection())
         return QString();
     GridText text(*document);
-    if (selection.hasComplexSelection()) {
-        int row = 0, rows = 0, column = 0, columns = 0;
-        selection.selectedTableCells(&row, &rows, &column, &columns);
-        if (const QTextTable* table = selection.currentTable(); table && rows > 0 && columns > 0)
-            text.appendCells(*table, row, rows, column, columns);
+    if (const std::optional<CopiedCells> cells = selectedCells(selection)) {
+        if (!cells->cells.empty())
+            text.appendCells(*selection.currentTable(), *cells);
         return text.take();
     }
     // A selection that takes in part of a frame takes in all of it (QTextCursor widens it so):
@@ -315,6 +348,11 @@ QString textWithGrid(const QTextCursor& selection) {
     bool first = true;
     text.appendItems(start, end, childrenOf(*frame), first);
     return text.take();
+}
+
+bool qtCopyKeepsToItsGrid(const QTextCursor& selection) {
+    const std::optional<CopiedCells> cells = selectedCells(selection);
+    return !cells || !cells->pastLastColumn;
 }
 
 } // namespace karnowex::rtf

@@ -18,4 +18,10 @@ QString textWithGrid(const QTextDocument& document);
 // from the selection's own document without copying it.
 QString textWithGrid(const QTextCursor& selection);
 
+// Whether what Qt copies of `selection` keeps to its table's grid. Qt lays a copied rectangle of
+// cells out anew; cut across cells merged from outside, one can land where its span runs past
+// the last column, and Qt's table of the copy then writes past the end of its grid as soon as
+// it is asked its rows (for the copy's HTML, Markdown or OpenDocument file).
+bool qtCopyKeepsToItsGrid(const QTextCursor& selection);
+
 } // namespace karnowex::rtf

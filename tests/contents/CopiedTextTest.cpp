@@ -105,6 +105,20 @@ TEST(CopiedText, APartOfATableAsQtCopiesIt) {
     }
 }
 
+// Cut across a cell merged from the row above, Qt's copy of a rectangle moves the cells after it
+// up, and a cell merged across columns comes to stand past the last one: Qt's table of the copy
+// would write past its grid when its HTML is made. Such a copy is its plain text alone.
+TEST(CopiedText, CellsQtWouldCopyPastItsGridAreCopiedAsTextAlone) {
+    const QByteArray rtf = "{\\rtf1 " +
+                           row("\\clvmgf\\cellx1000\\cellx2000\\cellx3000", {"V", "x", "y"}) +
+                           row("\\clvmrg\\cellx1000\\cellx2000\\cellx3000", {"", "P", "Q"}) +
+                           row("\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000", {"S", "", "T"}) +
+                           "\\pard after\\par}";
+    EXPECT_EQ(copiedText(rtf, "P", "S"), QStringLiteral("P\tS"));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasText());
+}
+
 TEST(CopiedText, TextWithoutATableIsQtsOwn) {
     EXPECT_EQ(copiedText("{\\rtf1 one\\par two\\line three\\~four\\par}"),
               QStringLiteral("one\ntwo\nthree four"));
