@@ -7,6 +7,7 @@
 #include "bench/Chapters.h"
 #include "bench/FloorTokenizer.h"
 
+#include "contents/Viewer.h"
 #include "rtf/Loader.h"
 #include "rtf/build/TextWithGrid.h"
 #include "rtf/pictures/PictureDocument.h"
@@ -14,7 +15,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextCursor>
@@ -122,7 +125,7 @@ void tokenizeAndBuild(benchmark::State& state, const char* name) {
         reportBytes(state, chapter);
 }
 
-// What `rtfdump` does: read the file, tokenize, build the viewer's document, take its plain text
+// What `rtfdump` does: map the file, tokenize, build the viewer's document, take its plain text
 // (tables a row a line).
 void rtfdump(benchmark::State& state, const char* name) {
     const Chapter& chapter = bench::chapter(name);
@@ -134,8 +137,11 @@ void rtfdump(benchmark::State& state, const char* name) {
         state.ResumeTiming();
         QFile file(chapter.path);
         file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
-        rtf::load(QByteArrayView(bytes), *document);
+        const uchar* mapped = file.map(0, file.size());
+        const QByteArray bytes = mapped ? QByteArray() : file.readAll();
+        rtf::load(mapped ? QByteArrayView(mapped, file.size()) : QByteArrayView(bytes), *document);
+        if (mapped)
+            file.unmap(const_cast<uchar*>(mapped));
         const QString text = rtf::textWithGrid(*document);
         benchmark::DoNotOptimize(text.constData());
         characters = document->characterCount();
@@ -455,6 +461,32 @@ void turnedCells(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(turnedCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Ctrl+A and Ctrl+C on a whole chapter in the viewer, then its plain text asked for, as a
+// program pasting it asks.
+void copyAll(benchmark::State& state, const char* name) {
+    const Chapter& chapter = bench::chapter(name);
+    contents::Viewer viewer;
+    viewer.resize(900, 700);
+    auto document = viewer.newDocument();
+    rtf::load(QByteArrayView(chapter.bytes), *document);
+    viewer.showDocument(std::move(document));
+    viewer.selectAll();
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        viewer.copy();
+        characters = QGuiApplication::clipboard()->text().size();
+    }
+    QGuiApplication::clipboard()->clear();
+    if (checkCharacters(state, chapter, characters))
+        reportBytes(state, chapter);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(copyAll, DOC_3, "DOC_3")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 namespace {
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QMimeData>
+#include <QString>
 #include <memory>
+#include <optional>
+
+class QTextCursor;
 
 namespace karnowex::contents {
 
@@ -14,6 +18,13 @@ class CopiedText : public QMimeData {
     Q_OBJECT
 
 public:
+    // The plain text is made here from the selection's own document, which may go before the
+    // copy does (a few milliseconds for a whole chapter); `made` is Qt's copy of the same
+    // selection (QTextEdit::createMimeDataFromSelection()), for its HTML and the rest, except
+    // where it would break (rtf::qtCopyKeepsToItsGrid): that copy is its plain text alone.
+    CopiedText(const QTextCursor& selection, QMimeData* made);
+    // Only Qt's copy: its plain text is read back from its HTML where that holds a table, which
+    // takes as long as a second for a chapter.
     explicit CopiedText(QMimeData* made);
     ~CopiedText() override;
 
@@ -28,6 +39,7 @@ protected:
 
 private:
     std::unique_ptr<QMimeData> made_;
+    std::optional<QString> text_;
 };
 
 } // namespace karnowex::contents

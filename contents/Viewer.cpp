@@ -57,6 +57,31 @@ constexpr double kMostWindowHeight = 3'000'000;
 // A document of up to this many characters is freed on the UI thread, in a few milliseconds.
 constexpr int kFreedHereCharacters = 1'000'000;
 
+// A copy as the text control makes one, of a part built for it: its HTML is made when a program
+// asks for it, from the fragment, which outlives that part.
+class FragmentCopy : public QMimeData {
+public:
+    explicit FragmentCopy(QTextDocumentFragment fragment) : fragment_(std::move(fragment)) {}
+    QStringList formats() const override {
+        return {QStringLiteral("text/html"), QStringLiteral("text/plain")};
+    }
+    bool hasFormat(const QString& mimeType) const override {
+        return formats().contains(mimeType);
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (mimeType == QLatin1String("text/html"))
+            return fragment_.toHtml();
+        if (mimeType == QLatin1String("text/plain"))
+            return fragment_.toPlainText();
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    QTextDocumentFragment fragment_;
+};
+
 bool isModifierKey(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
            key == Qt::Key_Meta || key == Qt::Key_AltGr;
@@ -576,7 +601,7 @@ void Viewer::resizeEvent(QResizeEvent* event) {
 QMimeData* Viewer::createMimeDataFromSelection() const {
     if (window_ && (anchorOutside_ || !window_->holds(caret_.segment)))
         return copyBeyondWindow();
-    return new CopiedText(QTextEdit::createMimeDataFromSelection());
+    return new CopiedText(textCursor(), QTextEdit::createMimeDataFromSelection());
 }
 
 void Viewer::contextMenuEvent(QContextMenuEvent* event) {
@@ -1027,11 +1052,7 @@ QMimeData* Viewer::copyBeyondWindow() const {
     QTextCursor selection(&part);
     selection.setPosition(at(from));
     selection.setPosition(at(to), QTextCursor::KeepAnchor);
-    auto* data = new QMimeData;
-    const QTextDocumentFragment fragment(selection);
-    data->setHtml(fragment.toHtml());
-    data->setText(fragment.toPlainText());
-    return new CopiedText(data);
+    return new CopiedText(selection, new FragmentCopy(QTextDocumentFragment(selection)));
 }
 
 } // namespace karnowex::contents
