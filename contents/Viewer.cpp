@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QThreadPool>
 #include <QToolTip>
 #include <algorithm>
 #include <chrono>
@@ -691,9 +692,13 @@ void Viewer::showAnchor(const QString& name, int position) {
 void Viewer::startWholeCut() {
     if (!window_ || window_->model().isComplete() || wholeCut_.valid())
         return;
-    // A pass of its own, building nothing, on a worker thread; the bytes are shared.
-    wholeCut_ = std::async(std::launch::async, [bytes = window_->model().bytes()] {
-        return chapter::ChapterModel::cut(bytes);
+    // A pass of its own, building nothing, on a thread of Qt's pool: a thread of the C++ library
+    // that Qt adopts for the pass's pictures was seen to crash Qt on its way out under Wine. The
+    // pool waits for it before the program ends; the bytes are shared.
+    auto promise = std::make_shared<std::promise<rtf::Cuts>>();
+    wholeCut_ = promise->get_future();
+    QThreadPool::globalInstance()->start([promise, bytes = window_->model().bytes()] {
+        promise->set_value(chapter::ChapterModel::cut(bytes));
     });
     wholeCutTimer_.start();
 }
@@ -707,13 +712,8 @@ bool Viewer::completeChapter() {
 
 void Viewer::stopWholeCut() {
     wholeCutTimer_.stop();
-    // A cut no longer wanted runs on to its end where nobody waits for it; only the viewer's
-    // end waits for those still running.
-    std::erase_if(abandonedCuts_, [](const std::future<rtf::Cuts>& cut) {
-        return cut.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    if (wholeCut_.valid())
-        abandonedCuts_.push_back(std::move(wholeCut_));
+    // A cut no longer wanted runs on to its end where nobody waits for it.
+    wholeCut_ = {};
 }
 
 void Viewer::takeWholeCut() {

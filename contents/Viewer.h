@@ -17,7 +17,6 @@ class QTextDocument;
 
 namespace karnowex::rtf {
 class SlicedLoad;
-struct Cuts;
 }
 
 namespace karnowex::contents {
@@ -190,7 +189,6 @@ private:
 
     std::unique_ptr<ChapterWindow> window_;
     std::future<rtf::Cuts> wholeCut_; // of a chapter cut only at its start so far
-    std::vector<std::future<rtf::Cuts>> abandonedCuts_; // of chapters no longer shown
     QTimer wholeCutTimer_;
     std::unique_ptr<QTextDocument> notes_;
     chapter::Position caret_, anchor_;

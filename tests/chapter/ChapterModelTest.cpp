@@ -8,7 +8,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <numeric>
@@ -206,15 +205,17 @@ TEST(ChapterModel, ARangeOfSegmentsIsBuiltInOneDocument) {
     EXPECT_EQ(model.build(-3, notes + 5, all).size(), static_cast<size_t>(notes + 2));
 }
 
-TEST(ChapterModel, AChapterCutOnAWorkerThreadShowsItsFirstSegmentBeforeTheRestIsCut) {
+TEST(ChapterModel, AChapterCutAtItsStartShowsItsFirstSegmentBeforeTheRestIsCut) {
     const QByteArray bytes = chapterFile(3);
-    auto first = std::async(std::launch::async, [&] { return ChapterModel::cut(bytes, 1); });
-    auto all = std::async(std::launch::async, [&] { return ChapterModel::cut(bytes); });
-    const ChapterModel start(bytes, first.get());
+    // The viewer's pass at the start, then the whole pass it runs on a thread of Qt's pool
+    // (which the window tests run, with the application that pool's threads need).
+    rtf::Cuts first = ChapterModel::cut(bytes, 1);
+    rtf::Cuts all = ChapterModel::cut(bytes);
+    const ChapterModel start(bytes, std::move(first));
     EXPECT_FALSE(start.isComplete());
     ASSERT_EQ(start.count(), 1);
     EXPECT_FALSE(start.isNotes(0));
-    const ChapterModel model(bytes, all.get());
+    const ChapterModel model(bytes, std::move(all));
     const ChapterModel here(bytes);
     EXPECT_TRUE(model.isComplete());
     ASSERT_EQ(model.count(), here.count());
