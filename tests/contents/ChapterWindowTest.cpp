@@ -262,13 +262,14 @@ TEST_F(ChapterWindowTest, AChapterItsWholeCutLeavesUncutIsShownWholeFromThePlace
     auto start = std::make_shared<chapter::ChapterModel>(
         rtf, chapter::ChapterModel::cut(rtf, Viewer::kMostWindowSegments));
     ASSERT_FALSE(start->isComplete());
+    // No event runs before the whole cut is asked for, which would take it from its thread.
     viewer_.showChapter(start);
-    settle();
     ASSERT_TRUE(viewer_.chapterWindow());
-    viewer_.verticalScrollBar()->setValue(viewer_.verticalScrollBar()->maximum() / 3);
-    settle();
+    const QTextCursor at = viewer_.document()->find(QStringLiteral("Line 1000"));
+    ASSERT_FALSE(at.isNull());
+    viewer_.showTopLine({at.block().position(), 0, 0});
     const int line = topLine();
-    ASSERT_GT(line, 0);
+    ASSERT_EQ(line, 1000);
     EXPECT_FALSE(viewer_.completeChapter());
     EXPECT_FALSE(viewer_.chapterWindow());
     viewer_.finishLoading();
