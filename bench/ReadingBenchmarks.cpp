@@ -12,12 +12,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -262,25 +262,25 @@ void BM_PlacesOfDOC3(benchmark::State& state) {
             };
             window.choose(3);
             viewer.setFocus();
-            end.push_back(
-                timeUntil([&] { QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier); },
-                          atEnd));
-            home.push_back(timeUntil(
-                [&] { QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier); },
-                [&] { return shownBar(viewer)->value() == 0; }));
+            end.push_back(timeUntil(
+                [&] { QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier); }, atEnd));
+            home.push_back(
+                timeUntil([&] { QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier); },
+                          [&] { return shownBar(viewer)->value() == 0; }));
             QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
             while (!atEnd())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            zoom.push_back(timeUntil(
-                [&] { QTest::keyClick(&viewer, Qt::Key_Plus, Qt::ControlModifier); },
-                [] { return true; }));
-            resize.push_back(
-                timeUntil([&] { window.form.resize(window.form.width() - 120, window.form.height()); },
+            zoom.push_back(
+                timeUntil([&] { QTest::keyClick(&viewer, Qt::Key_Plus, Qt::ControlModifier); },
                           [] { return true; }));
+            resize.push_back(timeUntil(
+                [&] { window.form.resize(window.form.width() - 120, window.form.height()); },
+                [] { return true; }));
             window.choose(4);
             QCoreApplication::processEvents();
             back.push_back(timeUntil(
-                [&] { QTest::keyClick(&viewer, Qt::Key_Left, Qt::AltModifier); }, [&] {
+                [&] { QTest::keyClick(&viewer, Qt::Key_Left, Qt::AltModifier); },
+                [&] {
                     QScrollBar& bar = *shownBar(viewer);
                     return !viewer.isLoading() && bar.value() >= bar.maximum() - bar.pageStep();
                 }));

@@ -102,8 +102,8 @@ int ChapterWindow::documentPosition(const chapter::Position& position) const {
     if (position.segment > last_)
         return starts_.back();
     const int start = segmentStart(position.segment);
-    return static_cast<int>(std::clamp<qint64>(qint64{start} + position.offset, start,
-                                               segmentEnd(position.segment)));
+    return static_cast<int>(
+        std::clamp<qint64>(qint64{start} + position.offset, start, segmentEnd(position.segment)));
 }
 
 chapter::Position ChapterWindow::chapterPosition(int documentPosition) const {
@@ -128,8 +128,7 @@ bool ChapterWindow::measure(const QTextDocument& document, int width) {
             continue;
         // The first segment of the chapter has the document's top margin above it, the last its
         // bottom one below; every other one is measured from its first line to the next one's.
-        const double top =
-            segment == 0 ? 0 : laidOutTop(document, segmentStart(segment));
+        const double top = segment == 0 ? 0 : laidOutTop(document, segmentStart(segment));
         if (top < 0)
             break;
         double bottom = -1;

@@ -66,9 +66,7 @@ public:
     QStringList formats() const override {
         return {QStringLiteral("text/html"), QStringLiteral("text/plain")};
     }
-    bool hasFormat(const QString& mimeType) const override {
-        return formats().contains(mimeType);
-    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
@@ -1046,8 +1044,8 @@ QMimeData* Viewer::copyBeyondWindow() const {
     starts.back() = std::min(starts.back(), part.characterCount() - 1);
     const auto at = [&](const chapter::Position& position) {
         const size_t i = static_cast<size_t>(position.segment - from.segment);
-        return static_cast<int>(std::clamp<qint64>(qint64{starts[i]} + position.offset, starts[i],
-                                                   starts[i + 1]));
+        return static_cast<int>(
+            std::clamp<qint64>(qint64{starts[i]} + position.offset, starts[i], starts[i + 1]));
     };
     QTextCursor selection(&part);
     selection.setPosition(at(from));

@@ -196,8 +196,8 @@ private:
                                  // starts at the window's edge instead
     QScrollBar* chapterBar_ = nullptr;
     QTextDocument* blank_ = nullptr; // shown while the bars change
-    bool syncing_ = false;   // the chapter's bar is set from the view, not moved by the reader
-    bool moving_ = false;    // the window is being moved
+    bool syncing_ = false; // the chapter's bar is set from the view, not moved by the reader
+    bool moving_ = false;  // the window is being moved
     QTimer aheadTimer_;
     // The window reading on down needs next, built and not yet laid out.
     struct Prepared {

@@ -702,9 +702,10 @@ void ViewerFind::refreshMarks() {
                 ++segment;
             }
             const qint32 begins = segments[static_cast<size_t>(segment)];
-            const qint32 ends = segment + 1 < static_cast<int>(segments.size())
-                                    ? segments[static_cast<size_t>(segment) + 1]
-                                    : static_cast<qint32>(search_.chapter(shownChapter_)->folded.text.size());
+            const qint32 ends =
+                segment + 1 < static_cast<int>(segments.size())
+                    ? segments[static_cast<size_t>(segment) + 1]
+                    : static_cast<qint32>(search_.chapter(shownChapter_)->folded.text.size());
             const double into = ends > begins ? double(start - begins) / (ends - begins) : 0;
             heights.push_back(top + into * model.height(segment));
         }
@@ -739,8 +740,7 @@ bool ViewerFind::windowed() const {
     // The index's segments are the whole chapter's.
     if (!text || !viewer_.completeChapter())
         return false;
-    return static_cast<int>(text->segmentStarts.size()) ==
-           viewer_.chapterWindow()->model().count();
+    return static_cast<int>(text->segmentStarts.size()) == viewer_.chapterWindow()->model().count();
 }
 
 qsizetype ViewerFind::matchesBefore(int segment) const {
@@ -815,9 +815,8 @@ void ViewerFind::report() {
         status.complete =
             book_ && book_->complete && pending_ == Pending::None && seeking_ == kNotSeeking;
         status.bookCounted = book_ && book_->complete;
-        status.chapterCounted =
-            status.bookCounted ||
-            (!windowed() && shown_.complete() && shown_.document() == viewer_.document());
+        status.chapterCounted = status.bookCounted || (!windowed() && shown_.complete() &&
+                                                       shown_.document() == viewer_.document());
         status.entered = entered_;
         status.wrapped = wrapped_;
         if (book_ && shownChapter_ != 0) {

@@ -30,8 +30,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace karnowex;
@@ -476,8 +476,7 @@ TEST_F(Reading, EveryChapterAtTheLargestZoomInTheNarrowestWindowIsLaidOutToItsEn
         viewer().finishLoading();
         QApplication::processEvents();
         QTextDocument& shown = *viewer().document();
-        const double height =
-            shown.documentLayout()->blockBoundingRect(shown.lastBlock()).bottom();
+        const double height = shown.documentLayout()->blockBoundingRect(shown.lastBlock()).bottom();
         EXPECT_LT(height, 8'388'607 / 2) << "entry " << index;
         EXPECT_TRUE(viewer().textCursor().atEnd()) << "entry " << index;
         // A chapter shown whole may hold the zoom lower; one in segments never needs to.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -11,7 +12,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolTip>
-#include <QHelpEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -223,13 +223,15 @@ TEST_F(ChapterWindowTest, AFootnoteFarBelowIsShownFromItsMarkAndTheMarkFromIt) {
     const QPoint at = viewer_.cursorRect(mark).center() + QPoint(3, 0);
     QHelpEvent help(QEvent::ToolTip, at, viewer_.viewport()->mapToGlobal(at));
     QApplication::sendEvent(viewer_.viewport(), &help);
-    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("The note far below."))) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("The note far below.")))
+        << QToolTip::text().toStdString();
     QToolTip::hideText();
 
     ASSERT_TRUE(viewer_.goToAnchor(QStringLiteral("footnote-1")));
     settle();
     EXPECT_TRUE(window.holdsEnd());
-    EXPECT_TRUE(viewer_.textCursor().block().text().contains(QStringLiteral("The note far below.")));
+    EXPECT_TRUE(
+        viewer_.textCursor().block().text().contains(QStringLiteral("The note far below.")));
     ASSERT_TRUE(viewer_.goToAnchor(QStringLiteral("footnote-ref-1")));
     settle();
     EXPECT_TRUE(window.holdsStart());

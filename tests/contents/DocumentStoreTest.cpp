@@ -186,7 +186,8 @@ TEST_F(DocumentStore, AChapterLongerThanAWindowIsShownInSegmentsFromItsStartOrIt
 
     viewer_.setFocus();
     QTest::keyClick(&viewer_, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_TRUE(viewer_.document()->toPlainText().endsWith(QString::fromUtf8("строка 59999\nthe end")));
+    EXPECT_TRUE(
+        viewer_.document()->toPlainText().endsWith(QString::fromUtf8("строка 59999\nthe end")));
     QTest::keyClick(&viewer_, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_TRUE(viewer_.document()->toPlainText().startsWith(start.left(100)));
 }
