@@ -51,6 +51,7 @@ public:
                          size_t mostPoints = std::numeric_limits<size_t>::max());
 
     const QByteArray& bytes() const { return bytes_; }
+    const rtf::Cuts& cuts() const { return cuts_; }
     bool isRtf() const { return rtf_; }
     // Body segments, then the notes, when there are notes.
     int count() const { return static_cast<int>(shapes_.size()); }

@@ -714,9 +714,27 @@ void Viewer::stopWholeCut() {
     wholeCut_ = {};
 }
 
+bool Viewer::offerWholeCut(const rtf::Cuts& cuts) {
+    if (!window_ || window_->model().isComplete() || !cuts.complete)
+        return false;
+    // The same chapter's: it is cut where the start was.
+    const rtf::Cuts& start = window_->model().cuts();
+    if (cuts.points.size() < start.points.size() || cuts.headerEnd != start.headerEnd)
+        return false;
+    for (size_t i = 0; i < start.points.size(); ++i)
+        if (cuts.points[i].offset != start.points[i].offset)
+            return false;
+    wholeCut_ = {};
+    adoptWholeCut(cuts);
+    return true;
+}
+
 void Viewer::takeWholeCut() {
+    adoptWholeCut(wholeCut_.get());
+}
+
+void Viewer::adoptWholeCut(rtf::Cuts cuts) {
     wholeCutTimer_.stop();
-    rtf::Cuts cuts = wholeCut_.get();
     auto whole = std::make_shared<chapter::ChapterModel>(window_->model().bytes(), std::move(cuts));
     if (whole->count() > kMostWindowSegments) {
         window_->adopt(std::move(whole));

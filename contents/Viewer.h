@@ -53,6 +53,10 @@ public:
     // Waits for the chapter shown in segments to be cut whole, if it is not yet. False when it
     // is shown whole after all, being short enough once cut whole, or not to be cut.
     bool completeChapter();
+    // The whole cut of the chapter shown, made elsewhere (the book's index cuts every chapter
+    // as it reads it): taken where the chapter is cut only at its start so far and these cuts
+    // begin as its own do.
+    bool offerWholeCut(const rtf::Cuts& cuts);
     // The window of a chapter shown in segments; null while a document is shown whole.
     const ChapterWindow* chapterWindow() const { return window_.get(); }
     // Moves the window so that it holds `segment`, keeping what is shown where the window still
@@ -184,6 +188,7 @@ private:
 
     // The whole cut has come from its worker: the window goes on with it.
     void takeWholeCut();
+    void adoptWholeCut(rtf::Cuts cuts);
     void startWholeCut();
     void stopWholeCut();
 

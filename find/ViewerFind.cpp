@@ -131,6 +131,10 @@ void ViewerFind::treeChanged() {
     shownEntry_ = contents::entryIndex(tree_, tree_.currentItem());
     shownChapter_ = chapterOf(shownEntry_);
     current_ = -1;
+    // The index has cut the chapter whole already, where the viewer has cut its start only.
+    if (shownChapter_ != 0 && viewer_.chapterWindow())
+        if (const auto text = search_.chapter(shownChapter_))
+            viewer_.offerWholeCut(text->cuts);
     prepareSoon();
     if (query_.isEmpty())
         return;

@@ -147,3 +147,18 @@ TEST_F(FindInSegments, TypingFindsAMatchFarBelowWhatIsBuilt) {
         << status().toStdString();
     EXPECT_TRUE(viewer().chapterWindow()->holds(viewer().chapterWindow()->model().count() - 1));
 }
+
+TEST_F(FindInSegments, AChapterTheIndexHasReadIsCutWholeAsItIsChosen) {
+    type(QStringLiteral("lonely")); // the book answered: every chapter is read
+    field().clear();                // no query, which would need the whole cut at once
+    QTreeWidget& tree = *form_->findChild<QTreeWidget*>("TreeView1");
+    QTreeWidgetItemIterator second(&tree);
+    ++second;
+    ++second;
+    tree.setCurrentItem(*second);
+    tree.setCurrentItem(*++QTreeWidgetItemIterator(&tree));
+    ASSERT_TRUE(viewer().chapterWindow());
+    // No event has run since the choice: the whole cut is the index's, not a thread's.
+    EXPECT_TRUE(viewer().chapterWindow()->model().isComplete());
+    EXPECT_GT(viewer().chapterWindow()->model().count(), contents::Viewer::kMostWindowSegments);
+}
